@@ -1,0 +1,103 @@
+#pragma once
+
+#include "common/format.h"
+#include "common/line_list.h"
+#include "common/types.h"
+
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace codingtable {
+
+using common::TByteArray;
+using common::TLogProc;
+using common::UString;
+
+// One entry of a coding table: the game bytes, the text they stand for, and whether they are
+// stop data (they end a string when decoding; the first such entry ends every encoded string).
+struct TTableRecord {
+    UString Text;
+    TByteArray Bytes;
+    bool Stop = false;
+};
+
+// The entries in table order: file order, with an included file's entries where its include
+// line stands. Never sorted or merged; lookups take the first match in this order.
+using TCodeTable = std::vector<TTableRecord>;
+
+// A set of byte values, bit n for byte n.
+using TLeadBytes = std::bitset<256>;
+
+class TCodecIndex;
+
+// A coding table: loads table files with their directives and includes, and converts between
+// game bytes and text. Messages go through LogProc; errors that stop the work are logged at
+// level 3 and raised as common::ECreateError.
+class TTable {
+public:
+    std::string FileName;
+    UString MaskPrefix;
+    UString MaskSuffix;
+    std::int32_t MaskWidth = 0;
+    std::uint8_t MaskKind = 0;
+    TByteArray DefaultBytes;
+    bool ErrorFlag = false;
+    TCodeTable Table;
+    TLogProc LogProc;
+    UString ByteMask;
+    UString ByteFormat;
+
+    TTable();
+    virtual ~TTable();
+    TTable(const TTable&) = delete;
+    TTable& operator=(const TTable&) = delete;
+
+    virtual void SetLogProc(TLogProc proc);
+
+    // Loads a table file. include is false for the top-level table (the table is emptied
+    // first) and true for included files (entries are appended). Throws ECreateError "File does
+    // not exist: %s"; file errors pass through as EInOutError.
+    void LoadTableFromFile(const std::string& fileName, bool include);
+    // Reads table lines; unless append is true the table is emptied first. A null list is the
+    // error "TGameText.LoadTable: List does not assigned!".
+    void LoadTable(const common::TUnicodeLines* list, bool append);
+    // Expands backslash escapes; a lone trailing backslash is logged at level 3 and dropped.
+    UString CppToString(const UString& s);
+
+    void LogFmt(const std::string& fmt, std::initializer_list<common::TFormatArg> args,
+                std::uint8_t level);
+    // Logs msg at level 3 when a callback is set, then sets ErrorFlag.
+    void LogError(const std::string& msg);
+
+    // Installs a byte mask such as "{%2x}"; an invalid mask raises ECreateError.
+    void SetByteMask(const UString& mask);
+
+    // Decodes game bytes from data (size bytes available), appending to text, until stop data,
+    // until at least maxLen bytes are consumed when maxLen > 0, or until the data ends. Returns
+    // the bytes consumed. *stopped (when given) tells whether stop data ended the string. Never
+    // reads past data + size. An empty table raises ECreateError.
+    std::size_t ImportText(const std::uint8_t* data, std::size_t size, UString& text,
+                           const TLeadBytes& leadBytes, int maxLen, bool* stopped = nullptr);
+
+    // Encodes text and appends its bytes to *dest (and the first stop entry's bytes when addStop
+    // is true). Returns the number of bytes appended. A null dest raises "ExportString: Pointer
+    // does not assigned!"; addStop without a stop entry raises "ExportString: Stop data not
+    // found!" after the text's bytes were appended.
+    std::size_t ExportString(TByteArray* dest, const UString& text, bool addStop);
+
+    // Index of the first entry at or after from whose Stop is set, or -1. A negative from raises
+    // "StopData: Table out of bounds!".
+    int StopData(int from);
+
+    // The bytes of the first entry whose text equals text, or DefaultBytes when none does.
+    void TextToBytes(const UString& text, TByteArray& bytes);
+
+private:
+    // Lookup structures over Table, rebuilt whenever Table has changed since they were built.
+    std::unique_ptr<TCodecIndex> FIndex;
+};
+
+} // namespace codingtable

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace common {
+
+// The platform's path separator: '/' on POSIX, '\\' on Windows.
+char PathSeparator();
+// True for the separators the platform accepts ('/' everywhere, '\\' on Windows too).
+bool IsPathSeparator(char c);
+
+// True when fileName names an existing file that is not a directory.
+bool FileExists(const std::string& fileName);
+
+// The whole content of a file. Throws EInOutError naming the file and the system's reason.
+std::string ReadFileBytes(const std::string& fileName);
+
+// Writes bytes to a temporary file beside fileName and renames it over fileName, so that a
+// failed write leaves an existing file whole. Throws EInOutError naming the file.
+void WriteFileAtomic(const std::string& fileName, std::string_view bytes);
+
+// fileName made absolute against the current directory, with "." and ".." resolved.
+std::string ExpandFileName(const std::string& fileName);
+// The directory part of a path, with its trailing separator ("" when there is none).
+std::string ExtractFilePath(const std::string& fileName);
+// The name part of a path, without its directory.
+std::string ExtractFileName(const std::string& fileName);
+// True for an absolute path.
+bool IsAbsolutePath(const std::string& fileName);
+
+} // namespace common

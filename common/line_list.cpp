@@ -1,0 +1,167 @@
+#include "common/line_list.h"
+
+#include "common/encoding.h"
+#include "common/file_util.h"
+
+namespace common {
+
+namespace {
+
+template <typename Char>
+std::vector<std::basic_string<Char>> SplitAt(std::basic_string_view<Char> text, bool lineSep)
+{
+    std::vector<std::basic_string<Char>> lines;
+    std::size_t end = text.find(Char(0));
+    if (end != std::basic_string_view<Char>::npos) {
+        text = text.substr(0, end);
+    }
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        Char c = text[i];
+        bool isBreak = c == Char('\r') || c == Char('\n') ||
+                       (lineSep && static_cast<char32_t>(c) == 0x2028);
+        if (!isBreak) {
+            ++i;
+            continue;
+        }
+        lines.emplace_back(text.substr(start, i - start));
+        i += (c == Char('\r') && i + 1 < text.size() && text[i + 1] == Char('\n')) ? 2 : 1;
+        start = i;
+    }
+    if (start < text.size()) {
+        lines.emplace_back(text.substr(start));
+    }
+    return lines;
+}
+
+std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian)
+{
+    std::u16string out;
+    out.resize(bytes.size() / 2);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        auto b0 = static_cast<unsigned char>(bytes[2 * i]);
+        auto b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
+        out[i] = bigEndian ? static_cast<char16_t>((b0 << 8) | b1)
+                           : static_cast<char16_t>((b1 << 8) | b0);
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<std::u16string> SplitLines(std::u16string_view text)
+{
+    return SplitAt(text, true);
+}
+
+std::vector<std::string> SplitLines(std::string_view text)
+{
+    return SplitAt(text, false);
+}
+
+void TUnicodeLines::LoadFromFile(const std::string& fileName)
+{
+    LoadFromBytes(ReadFileBytes(fileName));
+}
+
+void TUnicodeLines::LoadFromBytes(std::string_view bytes)
+{
+    auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+    std::u16string text;
+    if (starts("\xFF\xFE")) {
+        text = DecodeUtf16(bytes.substr(2), false);
+    } else if (starts("\xFE\xFF")) {
+        text = DecodeUtf16(bytes.substr(2), true);
+    } else if (starts("\xEF\xBB\xBF")) {
+        text = Utf8ToUtf16(bytes.substr(3));
+    } else {
+        text = NarrowToUtf16(bytes);
+    }
+    SetText(text);
+}
+
+std::string TUnicodeLines::SaveToBytes() const
+{
+    std::size_t units = 0;
+    for (const auto& line : Lines) {
+        units += line.size() + 2;
+    }
+    std::string out;
+    out.reserve(2 + 2 * units);
+    out += "\xFF\xFE";
+    auto put = [&out](char16_t c) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    };
+    for (const auto& line : Lines) {
+        for (char16_t c : line) {
+            put(c);
+        }
+        put(u'\r');
+        put(u'\n');
+    }
+    return out;
+}
+
+void TUnicodeLines::SaveToFile(const std::string& fileName) const
+{
+    WriteFileAtomic(fileName, SaveToBytes());
+}
+
+std::u16string TUnicodeLines::Text() const
+{
+    std::size_t units = 0;
+    for (const auto& line : Lines) {
+        units += line.size() + 2;
+    }
+    std::u16string out;
+    out.reserve(units);
+    for (const auto& line : Lines) {
+        out += line;
+        out += u"\r\n";
+    }
+    return out;
+}
+
+void TUnicodeLines::SetText(std::u16string_view text)
+{
+    Lines = SplitLines(text);
+}
+
+void TNarrowLines::LoadFromFile(const std::string& fileName)
+{
+    LoadFromBytes(ReadFileBytes(fileName));
+}
+
+void TNarrowLines::LoadFromBytes(std::string_view bytes)
+{
+    SetText(bytes);
+}
+
+std::string TNarrowLines::SaveToBytes() const
+{
+    return Text();
+}
+
+void TNarrowLines::SaveToFile(const std::string& fileName) const
+{
+    WriteFileAtomic(fileName, SaveToBytes());
+}
+
+std::string TNarrowLines::Text() const
+{
+    std::string out;
+    for (const auto& line : Lines) {
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
+void TNarrowLines::SetText(std::string_view text)
+{
+    Lines = SplitLines(text);
+}
+
+} // namespace common

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs (when missing), then configures and builds.
+#   scripts/setup.sh release   -> build/release (optimised)
+#   scripts/setup.sh debug     -> build/debug (AddressSanitizer + UBSan, warnings as errors)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+kind="${1:-release}"
+packages=(build-essential cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev
+          libgl-dev clang-format)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=""
+    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+    $sudo_cmd apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+case "$kind" in
+    release)
+        cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DGT_TESTS=OFF ;;
+    debug)
+        cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGT_SANITIZE=ON \
+              -DGT_WERROR=ON -DGT_BENCH=OFF ;;
+    *)
+        echo "usage: scripts/setup.sh release|debug" >&2; exit 2 ;;
+esac
+cmake --build "build/$kind" -j"$(nproc)"
