@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace codingtable {
 
@@ -96,8 +97,17 @@ public:
     void TextToBytes(const UString& text, TByteArray& bytes);
 
 private:
+    void ReadDirectiveLine(const UString& line, bool& formatMode);
+    void ReadEntryLine(const UString& line, bool formatMode);
+    // Where an include line's name leads: beside the file being loaded, or as it stands when
+    // the lines did not come from a file.
+    std::string ResolveIncludePath(const std::string& name) const;
+    TCodecIndex& CurrentIndex();
+
     // Lookup structures over Table, rebuilt whenever Table has changed since they were built.
     std::unique_ptr<TCodecIndex> FIndex;
+    // The files being loaded, outermost first, to catch a table that includes itself.
+    std::vector<std::string> FOpenFiles;
 };
 
 } // namespace codingtable

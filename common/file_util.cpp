@@ -73,6 +73,13 @@ bool FileExists(const std::string& fileName)
            !fs::is_directory(ToPath(fileName), ec);
 }
 
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    const bool same = fs::equivalent(ToPath(a), ToPath(b), ec);
+    return !ec && same;
+}
+
 std::string ReadFileBytes(const std::string& fileName)
 {
     std::ifstream in(ToPath(fileName), std::ios::binary);

@@ -12,6 +12,8 @@ bool IsPathSeparator(char c);
 
 // True when fileName names an existing file that is not a directory.
 bool FileExists(const std::string& fileName);
+// True when both names reach the same existing file (through links and differing spellings too).
+bool SameFile(const std::string& a, const std::string& b);
 
 // The whole content of a file. Throws EInOutError naming the file and the system's reason.
 std::string ReadFileBytes(const std::string& fileName);
