@@ -1,0 +1,48 @@
+#pragma once
+
+#include "common/types.h"
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace scrivox {
+
+// The end of every console line. Files keep their own line ends; only the console follows the
+// platform.
+#ifdef _WIN32
+inline constexpr std::string_view ConsoleLineEnd = "\r\n";
+#else
+inline constexpr std::string_view ConsoleLineEnd = "\n";
+#endif
+
+// The program's standard output: one line per message, texts written as they are.
+class TConsole {
+public:
+    explicit TConsole(std::ostream& out)
+        : FOut(out)
+    {
+    }
+
+    void WriteLine(std::string_view line);
+    // The log callback: the level's prefix ("***LOG: ", "***HINT: ", "***WARNING: ",
+    // "***ERROR: ") and the message.
+    void WriteLog(const std::string& msg, std::uint8_t level);
+    // The progress callback: "[index + 1/count] name". Never asks to stop.
+    bool WriteProgress(int index, int count, const std::string& name);
+
+    // Callbacks bound to this console; it must outlive them.
+    common::TLogProc LogProc();
+    common::TProgressFunc ProgressFunc();
+
+private:
+    std::ostream& FOut;
+};
+
+// The two banner lines: title with the author's credit, then the maker's credit.
+void WriteBanner(TConsole& console);
+// The 18 lines of the usage text.
+void WriteUsage(TConsole& console);
+
+} // namespace scrivox

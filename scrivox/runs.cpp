@@ -1,0 +1,148 @@
+#include "scrivox/runs.h"
+
+#include "common/errors.h"
+#include "common/file_util.h"
+#include "textset/game_text_set.h"
+#include "textset/message_file.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace scrivox {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HasMessageSuffix(const std::string& name)
+{
+    static constexpr std::string_view Suffix = ".msg";
+    if (name.size() < Suffix.size()) {
+        return false;
+    }
+    return std::equal(Suffix.begin(), Suffix.end(), name.end() - Suffix.size(), [](char a, char b) {
+        return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+    });
+}
+
+[[noreturn]] void FailDirectory(const std::string& dir, const std::error_code& ec)
+{
+    throw common::EInOutError("cannot open directory \"" + dir + "\": " + ec.message());
+}
+
+} // namespace
+
+std::vector<std::string> ListMessageFiles(const std::string& dir)
+{
+    const fs::path path(dir.empty() ? std::string(".") : dir);
+    std::error_code ec;
+    fs::directory_iterator entries(path, ec);
+    if (ec) {
+        FailDirectory(dir, ec);
+    }
+    std::vector<std::string> names;
+    for (; entries != fs::directory_iterator(); entries.increment(ec)) {
+        std::error_code typeError;
+        std::string name = entries->path().filename().string();
+        if (HasMessageSuffix(name) && entries->is_regular_file(typeError)) {
+            names.push_back(std::move(name));
+        }
+    }
+    if (ec) {
+        FailDirectory(dir, ec);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void RunExtract(const TCommandLine& commandLine, TConsole& console)
+{
+    {
+        textset::TGameTextSet set(console.LogProc());
+        set.LoadTableFromFile(commandLine.Table, false);
+        const std::vector<std::string> names = ListMessageFiles(commandLine.Dir);
+        if (names.empty()) {
+            return;
+        }
+        for (const std::string& name : names) {
+            console.WriteLine(name);
+            set.AddItem(name);
+            const std::string data = common::ReadFileBytes(commandLine.Dir + name);
+            textset::ExtractMessageFile(set, reinterpret_cast<const std::uint8_t*>(data.data()),
+                                        data.size());
+        }
+        if (commandLine.HasOptimizeData()) {
+            console.WriteLine("Optimizing...");
+            set.Optimize(console.ProgressFunc());
+            set.SaveOptimData(commandLine.OptimizeData);
+        }
+        set.SaveTextToFile(commandLine.Text);
+    }
+    console.WriteLine("Done!");
+}
+
+void RunBuild(const TCommandLine& commandLine, TConsole& console)
+{
+    {
+        textset::TGameTextSet set(console.LogProc());
+        set.LoadTableFromFile(commandLine.Table, false);
+        console.WriteLine("Table loaded!");
+        if (commandLine.HasOptimizeData()) {
+            set.LoadOptimData(commandLine.OptimizeData);
+            console.WriteLine("Optimize data loaded!");
+        }
+        set.LoadTextFromFile(commandLine.Text, commandLine.HasOptimizeData());
+        console.WriteLine("Text loaded!");
+        // Characters that no entry encodes become the game's question mark, or are left out
+        // when the table has none.
+        common::TByteArray questionMark;
+        set.TextToBytes(u"?", questionMark);
+        set.DefaultBytes = questionMark;
+
+        common::TByteArray buffer;
+        const int count = set.ItemCount();
+        for (int i = 0; i < count; ++i) {
+            const std::string& name = set.Item(i).Name;
+            console.WriteProgress(i, count, name);
+            const std::size_t size = textset::BuildMessageFile(set, buffer, i);
+            common::WriteFileAtomic(
+                commandLine.Dir + name,
+                std::string_view(reinterpret_cast<const char*>(buffer.data()), size));
+        }
+    }
+    console.WriteLine("Done!");
+}
+
+int ScrivoxMain(const std::vector<std::string>& params, std::ostream& out, std::ostream& err)
+{
+    TConsole console(out);
+    try {
+        const TCommandLine commandLine = ParseCommandLine(params);
+        WriteBanner(console);
+        switch (ChooseRun(commandLine)) {
+        case TRunKind::Build:
+            RunBuild(commandLine, console);
+            break;
+        case TRunKind::Extract:
+            RunExtract(commandLine, console);
+            break;
+        case TRunKind::Usage:
+            WriteUsage(console);
+            break;
+        }
+        out.flush();
+        return 0;
+    } catch (const std::exception& error) {
+        out.flush();
+        err << common::DescribeError(error) << ConsoleLineEnd;
+    } catch (...) {
+        out.flush();
+        err << "Exception" << ConsoleLineEnd;
+    }
+    err.flush();
+    return 1;
+}
+
+} // namespace scrivox

@@ -1,0 +1,196 @@
+#include "textset/game_text_set.h"
+
+#include "common/errors.h"
+#include "common/int_convert.h"
+
+namespace textset {
+
+using common::ECreateError;
+
+void TGameText::Add(const UString& text)
+{
+    TTextMessage message;
+    message.Text = text;
+    Messages.push_back(std::move(message));
+}
+
+std::size_t TGameText::Import(codingtable::TTable& table, const std::uint8_t* data,
+                              std::size_t size, const TLeadBytes& leadBytes, int maxLen,
+                              bool* stopped)
+{
+    // The string is in place before decoding starts, so a decoding error leaves it behind with
+    // whatever was decoded.
+    Messages.emplace_back();
+    return table.ImportText(data, size, Messages.back().Text, leadBytes, maxLen, stopped);
+}
+
+std::int64_t TGameText::TextLength() const
+{
+    std::int64_t length = 0;
+    for (const auto& message : Messages) {
+        length += static_cast<std::int64_t>(message.Text.size());
+    }
+    return length;
+}
+
+TGameTextSet::TGameTextSet(common::TLogProc logProc)
+{
+    SetLogProc(std::move(logProc));
+    SetByteMask(u"{%2x}");
+    ItemPrefix = u"[@";
+    ItemPostfix = CppToString(u"]\\n\\n");
+    ItemInfoDelimiter = u",";
+    StringsEndDelimiter = CppToString(u"\\n{E}");
+    StringsSeparator = CppToString(u"\\n\\n");
+}
+
+TGameTextSet::~TGameTextSet() = default;
+
+void TGameTextSet::AddItem(const std::string& name)
+{
+    auto item = std::make_unique<TGameText>();
+    item->Name = name;
+    FNameIndex.try_emplace(name, ItemCount());
+    FItems.push_back(std::move(item));
+}
+
+bool TGameTextSet::AddString(const std::uint8_t* data, std::size_t size, int maxLen,
+                             const TLeadBytes& leadBytes)
+{
+    if (FItems.empty()) {
+        throw ECreateError("TGameTextSet.AddString: Nowhere to add!", LogProc);
+    }
+    bool stopped = false;
+    FItems.back()->Import(*this, data, size, leadBytes, maxLen, &stopped);
+    return stopped;
+}
+
+void TGameTextSet::AddString(int index, const UString& text)
+{
+    if (index < 0 || index >= ItemCount()) {
+        throw ECreateError("TGameTextSet.AddString: Array out of bounds! (%d/%d)",
+                           {index, ItemCount() - 1}, LogProc);
+    }
+    Item(index).Add(text);
+}
+
+int TGameTextSet::FindItemByName(const std::string& name)
+{
+    auto found = FNameIndex.find(name);
+    if (found == FNameIndex.end()) {
+        throw ECreateError("FindItem: Not found!", LogProc);
+    }
+    return found->second;
+}
+
+int TGameTextSet::FindItem(const std::string& name)
+{
+    if (FItems.empty()) {
+        throw ECreateError("FindItem: Nowhere to find!", LogProc);
+    }
+    if (name.empty()) {
+        throw ECreateError("FindItem: Nothing to find!", LogProc);
+    }
+    if (name[0] != '#') {
+        return FindItemByName(name);
+    }
+    std::string number = name;
+    number[0] = '+';
+    int code = 0;
+    std::int32_t value = common::StrToIntCode(number, code);
+    if (code != 0) {
+        throw ECreateError("FindItem: Can not convert String to Integer! (String: %s, Code: %d)",
+                           {number, code}, LogProc);
+    }
+    if (value < 0 || value >= ItemCount()) {
+        throw ECreateError("FindItem: Invalid index: %d", {value}, LogProc);
+    }
+    return value;
+}
+
+UString TGameTextSet::GetLinkedText(const std::string& parentName, int index)
+{
+    const TGameText& parent = Item(FindItem(parentName));
+    if (index < 0 || index >= parent.Count()) {
+        throw ECreateError("GetLinkedText: Array out of bounds! (%d/%d)",
+                           {index, parent.Count() - 1}, LogProc);
+    }
+    return parent.Messages[static_cast<std::size_t>(index)].Text;
+}
+
+void TGameTextSet::SetLink(int item, int index, const std::string& parentName, int parentIndex)
+{
+    TTextMessage& message = Item(item).Messages[static_cast<std::size_t>(index)];
+    message.Linked = true;
+    message.ParentName = parentName;
+    message.ParentIndex = parentIndex;
+}
+
+UString TGameTextSet::GetString(int item, int index)
+{
+    if (item < 0 || item >= ItemCount()) {
+        throw ECreateError("Items out of bounds! (%d/%d)", {item, ItemCount() - 1}, LogProc);
+    }
+    const TGameText& owner = Item(item);
+    if (index < 0 || index >= owner.Count()) {
+        throw ECreateError("Strings out of bounds! (%d/%d)", {index, owner.Count() - 1}, LogProc);
+    }
+    const TTextMessage& message = owner.Messages[static_cast<std::size_t>(index)];
+    if (message.Linked) {
+        return GetLinkedText(message.ParentName, message.ParentIndex);
+    }
+    return message.Text;
+}
+
+void TGameTextSet::Clear()
+{
+    FItems.clear();
+    FNameIndex.clear();
+}
+
+std::int64_t TGameTextSet::StringCount() const
+{
+    std::int64_t count = 0;
+    for (const auto& item : FItems) {
+        count += item->Count();
+    }
+    return count;
+}
+
+std::int64_t TGameTextSet::TextLength() const
+{
+    std::int64_t length = 0;
+    for (const auto& item : FItems) {
+        length += item->TextLength();
+    }
+    return length;
+}
+
+std::int64_t TGameTextSet::NameLength() const
+{
+    std::int64_t length = 0;
+    for (const auto& item : FItems) {
+        length += static_cast<std::int64_t>(item->Name.size());
+    }
+    return length;
+}
+
+bool TGameTextSet::CheckStructure()
+{
+    ErrorFlag = false;
+    if (ItemPrefix.empty()) {
+        LogError("Item prefix does not exist!");
+    }
+    if (ItemPostfix.empty()) {
+        LogError("Item postfix does not exist!");
+    }
+    if (ItemInfoDelimiter.empty()) {
+        LogError("Item info delimeter does not exists!");
+    }
+    if (StringsEndDelimiter.empty()) {
+        LogError("Strings end delimeter does not exists!");
+    }
+    return !ErrorFlag;
+}
+
+} // namespace textset

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "codingtable/table.h"
+#include "common/line_list.h"
+#include "common/types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace textset {
+
+using codingtable::TLeadBytes;
+using common::TProgressFunc;
+using common::UString;
+
+class TGameTextSet;
+
+// One string of a message file. A linked string duplicates string ParentIndex of the item named
+// ParentName: its own Text is never written to the text file nor encoded.
+struct TTextMessage {
+    UString Text;
+    bool Linked = false;
+    std::string ParentName;
+    std::int32_t ParentIndex = 0;
+};
+
+using TTextMessages = std::vector<TTextMessage>;
+
+// The strings of one message file, in the order of its entry table. Name is the file's name
+// without directory (the file system's bytes).
+class TGameText {
+public:
+    std::string Name;
+    TTextMessages Messages;
+
+    // Appends a string holding text.
+    void Add(const UString& text);
+    // Appends a string, then decodes game bytes from data (size bytes available) into it with
+    // table's codec. Returns the bytes consumed; *stopped tells whether stop data ended the
+    // string. Decoding errors pass through; the appended string stays.
+    std::size_t Import(codingtable::TTable& table, const std::uint8_t* data, std::size_t size,
+                       const TLeadBytes& leadBytes, int maxLen, bool* stopped = nullptr);
+    int Count() const { return static_cast<int>(Messages.size()); }
+    // The caller passes a valid index.
+    bool IsLinked(int index) const { return Messages[static_cast<std::size_t>(index)].Linked; }
+    // Sum of the UTF-16 lengths of all texts, linked strings included.
+    std::int64_t TextLength() const;
+};
+
+using TGameTextArray = std::vector<std::unique_ptr<TGameText>>;
+
+// The strings of every message file of a run, held by the coding table that converts them. Every
+// error is logged at level 3 through LogProc and raised as common::ECreateError; warnings are
+// logged at level 2. Item names must not change once the item is added: FindItem keeps an index
+// of them.
+class TGameTextSet : public codingtable::TTable {
+public:
+    // The structure strings of the text file. Nothing changes them after construction.
+    UString ItemPrefix;
+    UString ItemPostfix;
+    UString ItemInfoDelimiter;
+    UString StringsEndDelimiter;
+    UString StringsSeparator;
+
+    // Installs logProc, the byte mask "{%2x}" and the default structure strings. The coding
+    // table itself is loaded later with LoadTableFromFile.
+    explicit TGameTextSet(common::TLogProc logProc);
+    ~TGameTextSet() override;
+
+    // The items in the order added; the set owns them.
+    const TGameTextArray& Items() const { return FItems; }
+    // The caller passes a valid index.
+    TGameText& Item(int index) { return *FItems[static_cast<std::size_t>(index)]; }
+    const TGameText& Item(int index) const { return *FItems[static_cast<std::size_t>(index)]; }
+
+    // Appends an item with no strings. Names are not checked: empty and repeated names are kept.
+    void AddItem(const std::string& name);
+    // Decodes a new string of the last item from data (size bytes available). Returns whether
+    // stop data ended it. Error "TGameTextSet.AddString: Nowhere to add!" without items.
+    bool AddString(const std::uint8_t* data, std::size_t size, int maxLen,
+                   const TLeadBytes& leadBytes);
+    // Appends text to item index; error "TGameTextSet.AddString: Array out of bounds! (%d/%d)".
+    void AddString(int index, const UString& text);
+    // The index of the first item named name, or of item n for "#n" (any integer form). Never
+    // negative: every failure is an error.
+    int FindItem(const std::string& name);
+    // The stored text of string index of the item parentName names; a link is not followed.
+    UString GetLinkedText(const std::string& parentName, int index);
+    // Marks string index of item item as a duplicate; its Text stays. Callers pass valid indices.
+    void SetLink(int item, int index, const std::string& parentName, int parentIndex);
+    // The text to encode for a string: its parent's stored text when it is linked.
+    UString GetString(int item, int index);
+    void Clear();
+
+    int ItemCount() const { return static_cast<int>(FItems.size()); }
+    std::int64_t StringCount() const;
+    std::int64_t TextLength() const;
+    std::int64_t NameLength() const;
+    // Logs each empty structure string (the separator excepted) through LogError; true when none
+    // is empty.
+    bool CheckStructure();
+
+    // Text file. The writer gives every item header and every unlinked string; the reader either
+    // makes new items (plain) or fills the unlinked strings of existing ones (optimized).
+    UString SaveTextToString();
+    // Error "SaveTextToList: List does not assigned!" for a null list.
+    void SaveTextToList(common::TUnicodeLines* list);
+    // Written through a temporary file and a rename; file errors pass through.
+    void SaveTextToFile(const std::string& fileName);
+    // Error "File does not exist: %s" when fileName is missing.
+    void LoadTextFromFile(const std::string& fileName, bool optimized);
+    // Error "LoadTextFromList: List does not assigned!" for a null list.
+    void LoadTextFromList(const common::TUnicodeLines* list, bool optimized);
+    void LoadTextFromString(const UString& text, bool optimized);
+    // Reads the string blocks of item item from the 1-based position pos of text (CR already
+    // removed); pos moves past what was read.
+    void LoadItem(const UString& text, int& pos, int item, bool optimized);
+    // The first unlinked string of item item after index after, or -1.
+    int NextParent(int item, int after) const;
+    // Piece partNo (1-based) of s cut at every sep; empty when s has fewer pieces. Error
+    // "GetPart: Empty string!" for an empty s.
+    UString GetPart(const UString& s, const UString& sep, int partNo);
+
+    // Optimization: links every string to the first earlier string of equal text, in time linear
+    // in the number of strings. progress is called once per item and may ask to stop.
+    void Optimize(const TProgressFunc& progress);
+    // Error "TGameText.SaveOptimDataToList: List does not assigned!" for a null list.
+    void SaveOptimDataToList(common::TNarrowLines* list, bool append);
+    // Any failure to write the file is the error "Error saving file!".
+    void SaveOptimData(const std::string& fileName);
+    // File errors pass through unlogged.
+    void LoadOptimData(const std::string& fileName);
+    // Replaces the items with those the lines describe. A count or index that is no number ends
+    // the load with common::EConvertError.
+    void LoadOptimDataFromList(const common::TNarrowLines& list);
+
+private:
+    TGameTextArray FItems;
+    // First index of every name, for FindItem; extended as items are added.
+    std::unordered_map<std::string, int> FNameIndex;
+
+    int FindItemByName(const std::string& name);
+    void LoadHeader(const UString& header, int& pos, const UString& content, bool optimized);
+    bool LoadOptimHeader(const std::string& line);
+    void LoadOptimLink(const std::string& line, int current);
+};
+
+// The first-occurrence search done the plain way, comparing every string with every earlier one:
+// quadratic. Gives the same links as TGameTextSet::Optimize; kept as the reference it is checked
+// and measured against.
+void OptimizeByFullSearch(TGameTextSet& set, const TProgressFunc& progress);
+
+// The 1-based position of the first occurrence of sub in s at or after start, 0 when none.
+int FindFrom(const UString& sub, const UString& s, int start);
+// s without its CR characters.
+UString RemoveCR(const UString& s);
+// Piece partNo (1-based) of the characters start..end (1-based, inclusive) of s, cut at every
+// character of delimiters. start below 1 counts as 1; end below 1 or past the end as the length.
+std::string GetCharPart(const std::string& s, std::string_view delimiters, int partNo, int start,
+                        int end);
+
+} // namespace textset

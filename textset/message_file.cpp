@@ -1,0 +1,114 @@
+#include "textset/message_file.h"
+
+#include "common/errors.h"
+
+namespace textset {
+
+using common::ECreateError;
+
+namespace {
+
+// Multi-byte character codes of the game start with a byte from 80 up: a lead byte that the
+// table does not know keeps its second byte raw too.
+const TLeadBytes& GameLeadBytes()
+{
+    static const TLeadBytes leadBytes = [] {
+        TLeadBytes bytes;
+        for (std::size_t b = 0x80; b <= 0xFF; ++b) {
+            bytes.set(b);
+        }
+        return bytes;
+    }();
+    return leadBytes;
+}
+
+std::uint32_t ReadWord(const std::uint8_t* data, std::size_t offset)
+{
+    return static_cast<std::uint32_t>(data[offset]) |
+           static_cast<std::uint32_t>(data[offset + 1]) << 8 |
+           static_cast<std::uint32_t>(data[offset + 2]) << 16 |
+           static_cast<std::uint32_t>(data[offset + 3]) << 24;
+}
+
+void WriteWord(common::TByteArray& buffer, std::size_t offset, std::uint64_t value)
+{
+    for (int i = 0; i < 4; ++i) {
+        buffer[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+std::string CurrentItemName(const TGameTextSet& set)
+{
+    return set.ItemCount() > 0 ? set.Item(set.ItemCount() - 1).Name : std::string();
+}
+
+} // namespace
+
+void ExtractMessageFile(TGameTextSet& set, const std::uint8_t* data, std::size_t size)
+{
+    if (size < MessageHeaderSize) {
+        throw ECreateError("ExtractMessageFile: %s is shorter than its header!",
+                           {CurrentItemName(set)}, set.LogProc);
+    }
+    // Only WordsPerEntry and EntryCount are read; the magic and FileSize are not trusted or
+    // needed. The words read are word 1 of every group of four, up to WordsPerEntry * EntryCount.
+    const std::uint64_t wordsPerEntry = data[8];
+    const std::uint64_t entryCount = ReadWord(data, 8) >> 8;
+    const std::uint64_t words = wordsPerEntry * entryCount;
+    if (MessageHeaderSize + 4 * words > size) {
+        throw ECreateError("ExtractMessageFile: %s is shorter than its entry table!",
+                           {CurrentItemName(set)}, set.LogProc);
+    }
+    for (std::uint64_t w = 1; w < words; w += 4) {
+        const std::uint32_t offset = ReadWord(data, MessageHeaderSize + 4 * w);
+        const auto entry = static_cast<std::int64_t>(w / 4);
+        if (offset >= size) {
+            throw ECreateError("ExtractMessageFile: Text offset out of file in %s! (Entry: %d, "
+                               "Offset: %d)",
+                               {CurrentItemName(set), entry, static_cast<std::int64_t>(offset)},
+                               set.LogProc);
+        }
+        if (!set.AddString(data + offset, size - offset, 0, GameLeadBytes())) {
+            throw ECreateError("ExtractMessageFile: No stop data before the end of %s! (Entry: %d)",
+                               {CurrentItemName(set), entry}, set.LogProc);
+        }
+    }
+}
+
+std::size_t BuildMessageFile(TGameTextSet& set, common::TByteArray& buffer, int item)
+{
+    if (item < 0 || item >= set.ItemCount()) {
+        throw ECreateError("Items out of bounds! (%d/%d)", {item, set.ItemCount() - 1},
+                           set.LogProc);
+    }
+    const TGameText& owner = set.Item(item);
+    const int count = owner.Count();
+    if (count > MaxMessageEntries) {
+        // The header would keep only the low 24 bits and the file would lose strings.
+        throw ECreateError("BuildMessageFile: Too many strings in %s! (%d)", {owner.Name, count},
+                           set.LogProc);
+    }
+    const auto entries = static_cast<std::size_t>(count);
+    buffer.assign(MessageHeaderSize + MessageEntrySize * entries, 0);
+    buffer[4] = 'T';
+    buffer[5] = 'E';
+    buffer[6] = 'X';
+    buffer[7] = 'T';
+    WriteWord(buffer, 8, 4u | static_cast<std::uint64_t>(count) << 8);
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t entry = MessageHeaderSize + MessageEntrySize * i;
+        WriteWord(buffer, entry, buffer.size());
+        WriteWord(buffer, entry + 8, buffer.size());
+        set.ExportString(&buffer, UString(), true);
+        WriteWord(buffer, entry + 4, buffer.size());
+        WriteWord(buffer, entry + 12, buffer.size());
+        set.ExportString(&buffer, set.GetString(item, static_cast<int>(i)), true);
+        if (buffer.size() > 0xFFFFFFFFu) {
+            throw ECreateError("BuildMessageFile: %s would pass 4 GiB!", {owner.Name}, set.LogProc);
+        }
+    }
+    WriteWord(buffer, 12, buffer.size());
+    return buffer.size();
+}
+
+} // namespace textset

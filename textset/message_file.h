@@ -1,0 +1,30 @@
+#pragma once
+
+#include "common/types.h"
+#include "textset/game_text_set.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace textset {
+
+// The fixed part of a message file: a 16-byte header, then entries of four 32-bit words.
+constexpr std::size_t MessageHeaderSize = 16;
+constexpr std::size_t MessageEntrySize = 16;
+// EntryCount is a 24-bit field.
+constexpr std::int64_t MaxMessageEntries = 0xFFFFFF;
+
+// Decodes the text strings of one message file (size bytes at data) into new strings of the
+// set's last item, in entry order. Every read stays inside the data: a file shorter than its
+// header or entry table, a text offset outside the file, or a string that reaches the end of the
+// file without stop data is an error naming the last item (the file being read). Errors of
+// AddString and of the codec pass through; strings decoded before an error stay.
+void ExtractMessageFile(TGameTextSet& set, const std::uint8_t* data, std::size_t size);
+
+// Builds the message file of item item into buffer (emptied first, grown as needed) and returns
+// its size. Linked strings are encoded from their parents' texts. A table without stop data
+// fails on the first string ("ExportString: Stop data not found!"); more entries than the
+// header can count, or a file past 4 GiB, is an error. On error the buffer holds a partial file.
+std::size_t BuildMessageFile(TGameTextSet& set, common::TByteArray& buffer, int item);
+
+} // namespace textset

@@ -1,0 +1,192 @@
+#include "common/errors.h"
+#include "common/format.h"
+#include "common/int_convert.h"
+#include "textset/game_text_set.h"
+
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+// Duplicate removal and the optimize data file that records the links.
+
+namespace textset {
+
+using common::ECreateError;
+
+namespace {
+
+struct TOccurrence {
+    int Item;
+    int Index;
+};
+
+} // namespace
+
+void TGameTextSet::Optimize(const TProgressFunc& progress)
+{
+    // The first occurrence of every text seen so far. Items are visited in order, so the entry a
+    // text finds is the earliest string with that text, the one a full search would find. The
+    // views stay valid: linking does not touch any Text.
+    std::unordered_map<std::u16string_view, TOccurrence> first;
+    first.reserve(static_cast<std::size_t>(StringCount()));
+    const int count = ItemCount();
+    for (int i = 0; i < count; ++i) {
+        TGameText& item = Item(i);
+        if (progress && progress(i, count, item.Name)) {
+            return;
+        }
+        for (int j = 0; j < item.Count(); ++j) {
+            const UString& text = item.Messages[static_cast<std::size_t>(j)].Text;
+            auto [found, inserted] = first.try_emplace(text, TOccurrence{i, j});
+            if (!inserted) {
+                SetLink(i, j, Item(found->second.Item).Name, found->second.Index);
+            }
+        }
+    }
+}
+
+void OptimizeByFullSearch(TGameTextSet& set, const TProgressFunc& progress)
+{
+    const int count = set.ItemCount();
+    for (int i = 0; i < count; ++i) {
+        const TGameText& item = set.Item(i);
+        if (progress && progress(i, count, item.Name)) {
+            return;
+        }
+        for (int j = 0; j < item.Count(); ++j) {
+            const UString& text = item.Messages[static_cast<std::size_t>(j)].Text;
+            bool linked = false;
+            for (int k = 0; k <= i && !linked; ++k) {
+                const TGameText& earlier = set.Item(k);
+                const int end = k < i ? earlier.Count() : j;
+                for (int l = 0; l < end; ++l) {
+                    if (earlier.Messages[static_cast<std::size_t>(l)].Text == text) {
+                        set.SetLink(i, j, earlier.Name, l);
+                        linked = true;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+}
+
+std::string GetCharPart(const std::string& s, std::string_view delimiters, int partNo, int start,
+                        int end)
+{
+    const int length = static_cast<int>(s.size());
+    if (start < 1) {
+        start = 1;
+    }
+    if (end < 1 || end > length) {
+        end = length;
+    }
+    std::string piece;
+    int part = 1;
+    for (int pos = start; pos <= end; ++pos) {
+        const char c = s[static_cast<std::size_t>(pos - 1)];
+        if (delimiters.find(c) != std::string_view::npos) {
+            if (part == partNo) {
+                return piece;
+            }
+            ++part;
+        } else if (part == partNo) {
+            piece += c;
+        }
+    }
+    return part == partNo ? piece : std::string();
+}
+
+void TGameTextSet::SaveOptimDataToList(common::TNarrowLines* list, bool append)
+{
+    if (list == nullptr) {
+        throw ECreateError("TGameText.SaveOptimDataToList: List does not assigned!", LogProc);
+    }
+    if (!append) {
+        list->Lines.clear();
+    }
+    for (const auto& item : FItems) {
+        list->Lines.push_back(
+            common::Format("[@%s,%d]", {item->Name, static_cast<std::int64_t>(item->Count())}));
+        for (int j = 0; j < item->Count(); ++j) {
+            const TTextMessage& message = item->Messages[static_cast<std::size_t>(j)];
+            if (message.Linked) {
+                list->Lines.push_back(
+                    common::Format("%d,%s,%d", {j, message.ParentName, message.ParentIndex}));
+            }
+        }
+        list->Lines.emplace_back();
+    }
+}
+
+void TGameTextSet::SaveOptimData(const std::string& fileName)
+{
+    common::TNarrowLines list;
+    SaveOptimDataToList(&list, false);
+    try {
+        list.SaveToFile(fileName);
+    } catch (const std::exception&) {
+        throw ECreateError("Error saving file!", LogProc);
+    }
+}
+
+void TGameTextSet::LoadOptimData(const std::string& fileName)
+{
+    common::TNarrowLines list;
+    list.LoadFromFile(fileName);
+    LoadOptimDataFromList(list);
+}
+
+void TGameTextSet::LoadOptimDataFromList(const common::TNarrowLines& list)
+{
+    Clear();
+    // Index of the item that link lines apply to; -1 before the first header and after a
+    // header that was refused.
+    int current = -1;
+    for (const std::string& line : list.Lines) {
+        if (line.empty()) {
+            continue;
+        }
+        if (line[0] == '[') {
+            current = LoadOptimHeader(line) ? ItemCount() - 1 : -1;
+        } else {
+            LoadOptimLink(line, current);
+        }
+    }
+}
+
+bool TGameTextSet::LoadOptimHeader(const std::string& line)
+{
+    // Deliberate: the second character is not looked at and the last one is dropped from the
+    // name, whatever they are.
+    const int length = static_cast<int>(line.size());
+    const std::string name = GetCharPart(line, ",", 1, 3, length - 1);
+    const std::int32_t count = common::StrToInt(GetCharPart(line, ",]", 2, 1, 0));
+    if (count < 0) {
+        LogFmt("Invalid strings count in line %s!", {line}, common::ErrorLevel);
+        return false;
+    }
+    AddItem(name);
+    FItems.back()->Messages.resize(static_cast<std::size_t>(count));
+    return true;
+}
+
+void TGameTextSet::LoadOptimLink(const std::string& line, int current)
+{
+    if (current < 0) {
+        LogFmt("No item for link line %s!", {line}, common::ErrorLevel);
+        return;
+    }
+    TGameText& item = Item(current);
+    const std::int32_t index = common::StrToInt(GetCharPart(line, ",", 1, 1, 0));
+    if (index < 0 || index >= item.Count()) {
+        LogFmt("Invalid string number in line %s!", {line}, common::ErrorLevel);
+        return;
+    }
+    TTextMessage& message = item.Messages[static_cast<std::size_t>(index)];
+    message.Linked = true;
+    message.ParentName = GetCharPart(line, ",", 2, 1, 0);
+    message.ParentIndex = common::StrToInt(GetCharPart(line, ",", 3, 1, 0));
+}
+
+} // namespace textset

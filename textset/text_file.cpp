@@ -1,0 +1,264 @@
+#include "common/encoding.h"
+#include "common/errors.h"
+#include "common/file_util.h"
+#include "common/format.h"
+#include "common/int_convert.h"
+#include "textset/game_text_set.h"
+
+#include <climits>
+
+// The text file: item headers and string blocks shaped by the structure strings. Positions are
+// 1-based, as the messages report them.
+
+namespace textset {
+
+using common::ECreateError;
+
+namespace {
+
+// True when s holds sub at the 1-based position pos; a comparison that would run past the end
+// does not match.
+bool StartsAt(const UString& s, int pos, const UString& sub)
+{
+    if (pos < 1) {
+        return false;
+    }
+    auto from = static_cast<std::size_t>(pos - 1);
+    return from <= s.size() && s.size() - from >= sub.size() &&
+           s.compare(from, sub.size(), sub) == 0;
+}
+
+UString Slice(const UString& s, int from, int to)
+{
+    return s.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from));
+}
+
+} // namespace
+
+int FindFrom(const UString& sub, const UString& s, int start)
+{
+    std::size_t from = start < 1 ? 0 : static_cast<std::size_t>(start - 1);
+    if (from > s.size()) {
+        return 0;
+    }
+    std::size_t found = s.find(sub, from);
+    return found == UString::npos ? 0 : static_cast<int>(found) + 1;
+}
+
+UString RemoveCR(const UString& s)
+{
+    UString out;
+    out.reserve(s.size());
+    for (char16_t c : s) {
+        if (c != u'\r') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+UString TGameTextSet::GetPart(const UString& s, const UString& sep, int partNo)
+{
+    if (s.empty()) {
+        throw ECreateError("GetPart: Empty string!", LogProc);
+    }
+    std::size_t start = 0;
+    for (int part = 1;; ++part) {
+        std::size_t found = s.find(sep, start);
+        if (part == partNo) {
+            return s.substr(start, found == UString::npos ? UString::npos : found - start);
+        }
+        if (found == UString::npos) {
+            return UString();
+        }
+        start = found + sep.size();
+    }
+}
+
+UString TGameTextSet::SaveTextToString()
+{
+    const std::string prefix = common::Utf16ToNarrow(ItemPrefix);
+    const std::string delimiter = common::Utf16ToNarrow(ItemInfoDelimiter);
+    const std::string postfix = common::Utf16ToNarrow(ItemPostfix);
+
+    // One allocation of the size the text will have: a header never has more code units than
+    // its narrow bytes.
+    std::size_t reserve = 0;
+    for (const auto& item : FItems) {
+        reserve += prefix.size() + item->Name.size() + delimiter.size() + 11 + postfix.size();
+        for (const auto& message : item->Messages) {
+            if (!message.Linked) {
+                reserve +=
+                    message.Text.size() + StringsEndDelimiter.size() + StringsSeparator.size();
+            }
+        }
+    }
+    UString text;
+    text.reserve(reserve);
+    for (const auto& item : FItems) {
+        // The header is made as narrow text and converted as a whole, so the name converts with
+        // the narrow code page.
+        text += common::NarrowToUtf16(
+            common::Format("%s%s%s%d%s", {prefix, item->Name, delimiter,
+                                          static_cast<std::int64_t>(item->Count()), postfix}));
+        for (const auto& message : item->Messages) {
+            if (!message.Linked) {
+                text += message.Text;
+                text += StringsEndDelimiter;
+                text += StringsSeparator;
+            }
+        }
+    }
+    return text;
+}
+
+void TGameTextSet::SaveTextToList(common::TUnicodeLines* list)
+{
+    if (list == nullptr) {
+        throw ECreateError("SaveTextToList: List does not assigned!", LogProc);
+    }
+    list->SetText(SaveTextToString());
+}
+
+void TGameTextSet::SaveTextToFile(const std::string& fileName)
+{
+    common::TUnicodeLines list;
+    SaveTextToList(&list);
+    list.SaveToFile(fileName);
+}
+
+void TGameTextSet::LoadTextFromFile(const std::string& fileName, bool optimized)
+{
+    if (!common::FileExists(fileName)) {
+        throw ECreateError("File does not exist: %s", {fileName}, LogProc);
+    }
+    common::TUnicodeLines list;
+    list.LoadFromFile(fileName);
+    LoadTextFromList(&list, optimized);
+}
+
+void TGameTextSet::LoadTextFromList(const common::TUnicodeLines* list, bool optimized)
+{
+    if (list == nullptr) {
+        throw ECreateError("LoadTextFromList: List does not assigned!", LogProc);
+    }
+    LoadTextFromString(list->Text(), optimized);
+}
+
+void TGameTextSet::LoadTextFromString(const UString& text, bool optimized)
+{
+    if (!CheckStructure()) {
+        throw ECreateError("LoadTextFromString: Invalid structure string(s)!", LogProc);
+    }
+    if (!optimized) {
+        Clear();
+    }
+    const UString content = RemoveCR(text);
+    // Positions are int, as the messages show them; a larger text cannot be addressed.
+    if (content.size() > static_cast<std::size_t>(INT_MAX) - 16) {
+        throw ECreateError("LoadTextFromString: Text is too long!", LogProc);
+    }
+    const int length = static_cast<int>(content.size());
+    int pos = 1;
+    while (pos < length) {
+        int prefixPos = FindFrom(ItemPrefix, content, pos);
+        if (prefixPos == 0) {
+            break;
+        }
+        pos = prefixPos + static_cast<int>(ItemPrefix.size());
+        int postfixPos = FindFrom(ItemPostfix, content, pos);
+        if (postfixPos == 0) {
+            throw ECreateError("Unterminated block header! (Pos: %d)", {prefixPos}, LogProc);
+        }
+        const UString header = Slice(content, pos, postfixPos);
+        pos = postfixPos + static_cast<int>(ItemPostfix.size());
+        LoadHeader(header, pos, content, optimized);
+    }
+}
+
+void TGameTextSet::LoadHeader(const UString& header, int& pos, const UString& content,
+                              bool optimized)
+{
+    const std::string name = common::Utf16ToNarrow(GetPart(header, ItemInfoDelimiter, 1));
+    const std::string countText = common::Utf16ToNarrow(GetPart(header, ItemInfoDelimiter, 2));
+    int code = 0;
+    const std::int32_t count = common::StrToIntCode(countText, code);
+    if (code != 0) {
+        LogFmt("Invalid integer string: \"%s\", Code: %d", {countText, code}, common::ErrorLevel);
+    }
+    int current = 0;
+    if (optimized) {
+        current = FindItem(name);
+    } else {
+        AddItem(name);
+        current = ItemCount() - 1;
+    }
+    try {
+        LoadItem(content, pos, current, optimized);
+    } catch (const ECreateError&) {
+        // The cause is already in the log; the load as a whole fails with one verdict.
+        throw ECreateError("Invalid Structure!", LogProc);
+    }
+    if (count != Item(current).Count()) {
+        LogFmt("Different strings count in %s: %d != %d", {name, count, Item(current).Count()},
+               common::WarningLevel);
+    }
+}
+
+void TGameTextSet::LoadItem(const UString& text, int& pos, int item, bool optimized)
+{
+    if (item < 0 || item >= ItemCount()) {
+        throw ECreateError("LoadItem: Items out of bounds!", LogProc);
+    }
+    const int length = static_cast<int>(text.size());
+    if (pos < 0 || pos > length) {
+        return;
+    }
+    const int endLength = static_cast<int>(StringsEndDelimiter.size());
+    int last = -1;
+    while (pos < length) {
+        if (length - pos < endLength) {
+            break;
+        }
+        if (StartsAt(text, pos, ItemPrefix)) {
+            break;
+        }
+        if (StartsAt(text, pos, StringsSeparator) &&
+            StartsAt(text, pos + static_cast<int>(StringsSeparator.size()), ItemPrefix)) {
+            break;
+        }
+        int endPos = FindFrom(StringsEndDelimiter, text, pos);
+        if (endPos == 0) {
+            throw ECreateError("LoadItem: Unterminated string block!", LogProc);
+        }
+        UString block = Slice(text, pos, endPos);
+        if (optimized) {
+            last = NextParent(item, last);
+            if (last == -1) {
+                throw ECreateError("LoadItem: Too many strings in %s!", {Item(item).Name}, LogProc);
+            }
+            Item(item).Messages[static_cast<std::size_t>(last)].Text = std::move(block);
+        } else {
+            AddString(item, block);
+        }
+        pos = endPos + endLength;
+        if (StartsAt(text, pos, StringsSeparator)) {
+            pos += static_cast<int>(StringsSeparator.size());
+        } else {
+            LogError("LoadItem: Structure is damaged!");
+        }
+    }
+}
+
+int TGameTextSet::NextParent(int item, int after) const
+{
+    const TGameText& owner = Item(item);
+    for (int i = after < 0 ? 0 : after + 1; i < owner.Count(); ++i) {
+        if (!owner.IsLinked(i)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace textset
