@@ -19,8 +19,8 @@ std::vector<std::basic_string<Char>> SplitAt(std::basic_string_view<Char> text, 
     std::size_t i = 0;
     while (i < text.size()) {
         Char c = text[i];
-        bool isBreak = c == Char('\r') || c == Char('\n') ||
-                       (lineSep && static_cast<char32_t>(c) == 0x2028);
+        bool isBreak =
+            c == Char('\r') || c == Char('\n') || (lineSep && static_cast<char32_t>(c) == 0x2028);
         if (!isBreak) {
             ++i;
             continue;
@@ -76,7 +76,9 @@ void TUnicodeLines::LoadFromBytes(std::string_view bytes)
     } else if (starts("\xEF\xBB\xBF")) {
         text = Utf8ToUtf16(bytes.substr(3));
     } else {
-        text = NarrowToUtf16(bytes);
+        // The text ends at a NUL, so what follows one must not decide the code page of what
+        // comes before it.
+        text = NarrowToUtf16(bytes.substr(0, bytes.find('\0')));
     }
     SetText(text);
 }

@@ -1,0 +1,155 @@
+#include "common/errors.h"
+#include "common/file_util.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace common {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileUtil : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        FDir = fs::temp_directory_path() /
+               ("common_tests_" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(FDir);
+        fs::create_directories(FDir);
+    }
+    void TearDown() override { fs::remove_all(FDir); }
+
+    std::string PathOf(const std::string& name) const { return (FDir / name).string(); }
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(FDir)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    fs::path FDir;
+};
+
+TEST_F(FileUtil, WriteThenReadBackAndReplace)
+{
+    const std::string file = PathOf("a.bin");
+    WriteFileAtomic(file, std::string("one\0two", 7));
+    EXPECT_EQ(ReadFileBytes(file), std::string("one\0two", 7));
+    WriteFileAtomic(file, "");
+    EXPECT_EQ(ReadFileBytes(file), "");
+    EXPECT_EQ(Names(), std::vector<std::string>{"a.bin"});
+}
+
+TEST_F(FileUtil, ReadingMissingFileNamesItAndTheReason)
+{
+    const std::string file = PathOf("missing.msg");
+    try {
+        ReadFileBytes(file);
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), "cannot open \"" + file + "\": No such file or directory");
+    }
+}
+
+TEST_F(FileUtil, WritingOverADirectoryFailsAndLeavesIt)
+{
+    fs::create_directory(FDir / "d");
+    EXPECT_THROW(WriteFileAtomic(PathOf("d"), "x"), EInOutError);
+    EXPECT_TRUE(fs::is_directory(FDir / "d"));
+    EXPECT_EQ(Names(), std::vector<std::string>{"d"});
+}
+
+#ifndef _WIN32
+// Lowers the file size limit so that writing more fails part-way, as a full disk would.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        rlimit limited = FOld;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+
+private:
+    rlimit FOld{};
+    void (*FOldHandler)(int) = nullptr;
+};
+
+TEST_F(FileUtil, FailedWriteLeavesOldFileWholeAndNoTemporary)
+{
+    const std::string file = PathOf("keep.txt");
+    WriteFileAtomic(file, "old content");
+    {
+        TFileSizeLimit limit(64);
+        EXPECT_THROW(WriteFileAtomic(file, std::string(100000, 'n')), EInOutError);
+    }
+    EXPECT_EQ(ReadFileBytes(file), "old content");
+    EXPECT_EQ(Names(), std::vector<std::string>{"keep.txt"});
+}
+#endif
+
+TEST_F(FileUtil, ExistenceAndSameFile)
+{
+    const std::string file = PathOf("t.tbl");
+    WriteFileAtomic(file, "41=A");
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_FALSE(FileExists(PathOf("none.tbl")));
+    EXPECT_FALSE(FileExists(FDir.string()));
+    EXPECT_FALSE(FileExists(""));
+
+    fs::create_directory(FDir / "sub");
+    EXPECT_TRUE(SameFile(file, PathOf("sub/../t.tbl")));
+    EXPECT_FALSE(SameFile(file, PathOf("sub")));
+    EXPECT_FALSE(SameFile(file, PathOf("none.tbl")));
+#ifndef _WIN32
+    fs::create_symlink(file, FDir / "link.tbl");
+    EXPECT_TRUE(SameFile(file, PathOf("link.tbl")));
+#endif
+}
+
+TEST(PathParts, DirectoryAndName)
+{
+    const std::string sep(1, PathSeparator());
+    struct TCase {
+        std::string Path;
+        std::string Dir;
+        std::string Name;
+    };
+    const TCase cases[] = {
+        {"a" + sep + "b" + sep + "c.tbl", "a" + sep + "b" + sep, "c.tbl"},
+        {"c.tbl", "", "c.tbl"},
+        {sep + "c.tbl", sep, "c.tbl"},
+        {"a" + sep, "a" + sep, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Path);
+        EXPECT_EQ(ExtractFilePath(c.Path), c.Dir);
+        EXPECT_EQ(ExtractFileName(c.Path), c.Name);
+    }
+    EXPECT_TRUE(IsAbsolutePath(ExpandFileName("x.tbl")));
+    EXPECT_EQ(ExtractFileName(ExpandFileName("d" + sep + ".." + sep + "x.tbl")), "x.tbl");
+    EXPECT_EQ(ExpandFileName("d" + sep + ".." + sep + "x.tbl"), ExpandFileName("x.tbl"));
+}
+
+} // namespace
+} // namespace common

@@ -1,0 +1,124 @@
+#include "common/line_list.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace common {
+namespace {
+
+using std::string_literals::operator""s;
+
+using TLines = std::vector<std::u16string>;
+
+TEST(SplitLines, BreakRules)
+{
+    struct TCase {
+        std::u16string Text;
+        TLines Lines;
+    };
+    const TCase cases[] = {
+        {u"", {}},
+        {u"a", {u"a"}},
+        {u"a\r\nb", {u"a", u"b"}},
+        {u"a\rb", {u"a", u"b"}},
+        {u"a\nb", {u"a", u"b"}},
+        {u"a\n\rb", {u"a", u"", u"b"}},
+        {u"a\r\r\nb", {u"a", u"", u"b"}},
+        {u"a\u2028b", {u"a", u"b"}},
+        {u"a\r\n", {u"a"}},
+        {u"a\n\n", {u"a", u""}},
+        {u"\r\n", {u""}},
+        {u"\n\na", {u"", u"", u"a"}},
+        {u"a\0b\nc"s, {u"a"}},
+        {u"ab\n\0\nc"s, {u"ab"}},
+        {u"\0a"s, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Text));
+        EXPECT_EQ(SplitLines(std::u16string_view(c.Text)), c.Lines);
+    }
+}
+
+TEST(TUnicodeLines, DetectsEncodingFromFirstBytes)
+{
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        TLines Lines;
+    };
+    const TCase cases[] = {
+        {"utf16le",
+         "\xFF\xFE"
+         "A\0\xE9\0\r\0\n\0"
+         "B\0"s,
+         {u"A\u00E9", u"B"}},
+        {"utf16be",
+         "\xFE\xFF"
+         "\0A\x6F\x22\0\n"s,
+         {u"A\u6F22"}},
+        {"utf16le odd byte dropped",
+         "\xFF\xFE"
+         "A\0B"s,
+         {u"A"}},
+        {"utf16le line separator",
+         "\xFF\xFE"
+         "a\0\x28\x20"
+         "b\0"s,
+         {u"a", u"b"}},
+        {"utf8 bom",
+         "\xEF\xBB\xBF"
+         "\xC3\xA9\r\nx",
+         {u"\u00E9", u"x"}},
+        {"utf8 no bom", "\xE6\xBC\xA2=\xC3\xA9", {u"\u6F22=\u00E9"}},
+        {"cp1252", "caf\xE9 \x80\x9F", {u"caf\u00E9 \u20AC\u0178"}},
+        {"cp1252 undefined bytes kept", "\x81\x8D", {u"\u0081\u008D"}},
+        {"bom only", "\xFF\xFE", {}},
+        {"empty", "", {}},
+        {"nul ends narrow text", "\xC3\xA9\nb\0\xFF\xFE"s, {u"\u00E9", u"b"}},
+        {"nul ends utf16",
+         "\xFF\xFE"
+         "a\0\0\0b\0"s,
+         {u"a"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TUnicodeLines list;
+        list.LoadFromBytes(c.Bytes);
+        EXPECT_EQ(list.Lines, c.Lines);
+    }
+}
+
+TEST(TUnicodeLines, WritesUtf16LeWithBomAndCrLfAfterEveryLine)
+{
+    TUnicodeLines list;
+    EXPECT_EQ(list.SaveToBytes(), "\xFF\xFE");
+    list.Lines = {u"A\u6F22", u""};
+    EXPECT_EQ(list.SaveToBytes(), "\xFF\xFE"
+                                  "A\0\x22\x6F\r\0\n\0\r\0\n\0"s);
+    EXPECT_EQ(list.Text(), u"A\u6F22\r\n\r\n");
+
+    TUnicodeLines back;
+    back.LoadFromBytes(list.SaveToBytes());
+    EXPECT_EQ(back.Lines, list.Lines);
+
+    back.SetText(u"x\ry\u2028");
+    EXPECT_EQ(back.Lines, (TLines{u"x", u"y"}));
+}
+
+TEST(TNarrowLines, ReadsNoMarkAndWritesCrLf)
+{
+    TNarrowLines list;
+    list.LoadFromBytes("\xEF\xBB\xBFitem\r\na\xE2\x80\xA8"
+                       "b\rc\n\0d"s);
+    EXPECT_EQ(list.Lines, (std::vector<std::string>{"\xEF\xBB\xBFitem",
+                                                    "a\xE2\x80\xA8"
+                                                    "b",
+                                                    "c"}));
+    list.Lines = {"x", ""};
+    EXPECT_EQ(list.SaveToBytes(), "x\r\n\r\n");
+    EXPECT_EQ(list.Text(), "x\r\n\r\n");
+}
+
+} // namespace
+} // namespace common
