@@ -47,7 +47,10 @@ int KanjiCount(int tableEntries)
 // standard distributions.
 class TRandom {
 public:
-    explicit TRandom(std::uint32_t seed) : FEngine(seed) {}
+    explicit TRandom(std::uint32_t seed)
+        : FEngine(seed)
+    {
+    }
     int Below(int n) { return static_cast<int>(FEngine() % static_cast<std::uint32_t>(n)); }
 
 private:
@@ -101,7 +104,8 @@ std::vector<std::string> CorpusTableLines(int tableEntries)
     for (int k = 0; k < kanji; ++k) {
         char key[8];
         std::snprintf(key, sizeof key, "%04X=", TwoByteCode(k));
-        lines.push_back(key + common::Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(FirstKanji + k))));
+        lines.push_back(
+            key + common::Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(FirstKanji + k))));
     }
     return lines;
 }
@@ -116,10 +120,10 @@ std::vector<std::u16string> CorpusTexts(std::int64_t count, int duplicatePercent
     for (std::int64_t i = 0; i < count; ++i) {
         if (!texts.empty() && random.Below(100) < duplicatePercent) {
             // Earlier strings are picked evenly, so copies spread over the whole corpus.
-            const auto pick = static_cast<std::size_t>(
-                (static_cast<std::uint64_t>(random.Below(1 << 30)) << 20 |
-                 static_cast<std::uint64_t>(random.Below(1 << 20))) %
-                texts.size());
+            const auto pick =
+                static_cast<std::size_t>((static_cast<std::uint64_t>(random.Below(1 << 30)) << 20 |
+                                          static_cast<std::uint64_t>(random.Below(1 << 20))) %
+                                         texts.size());
             texts.push_back(texts[pick]);
         } else {
             texts.push_back(NewText(random, kanji));
@@ -138,7 +142,7 @@ std::string EncodeCorpusText(const std::u16string& text)
         } else if (c == u'{' && i + 3 < text.size()) {
             // A raw byte: "{0F}" and "{0x}" only.
             bytes += static_cast<char>(text[i + 2] <= u'9' ? text[i + 2] - u'0'
-                                                            : text[i + 2] - u'A' + 10);
+                                                           : text[i + 2] - u'A' + 10);
             i += 3;
         } else if (c < 0x80) {
             bytes += static_cast<char>(c);
@@ -154,8 +158,8 @@ std::string EncodeCorpusText(const std::u16string& text)
 TCorpusStats WriteCorpus(const std::string& dir, const TCorpusOptions& options)
 {
     WriteFiles(dir, {{"corpus.tbl", Utf8TableFile(CorpusTableLines(options.TableEntries))}});
-    const std::vector<std::u16string> texts = CorpusTexts(options.Strings, options.DuplicatePercent,
-                                                          options.TableEntries, options.Seed);
+    const std::vector<std::u16string> texts =
+        CorpusTexts(options.Strings, options.DuplicatePercent, options.TableEntries, options.Seed);
     TCorpusStats stats;
     stats.Strings = options.Strings;
     std::unordered_set<std::u16string_view> seen;
