@@ -216,6 +216,32 @@ bool TCodecIndex::IsCurrent(const TCodeTable& table) const
            FCapacity == table.capacity();
 }
 
+bool TCodecIndex::Matches(const TCodeTable& table) const
+{
+    if (!FBuilt || table.size() != FDecodeValues.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const TTableRecord& entry = table[i];
+        const TValue& decode = FDecodeValues[i];
+        const TValue& encode = FEncodeValues[i];
+        if (entry.Stop != decode.Stop || entry.Bytes.size() != encode.Length ||
+            entry.Text.size() != encode.KeyLength ||
+            !std::equal(entry.Bytes.begin(), entry.Bytes.end(), FBytes.begin() + encode.Offset)) {
+            return false;
+        }
+        // A silent text is kept only as its length; any other text is kept whole.
+        const bool textMatches =
+            decode.Length == encode.KeyLength
+                ? std::equal(entry.Text.begin(), entry.Text.end(), FTexts.begin() + decode.Offset)
+                : IsSilentText(entry.Text);
+        if (!textMatches) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void TCodecIndex::Build(const TCodeTable& table)
 {
     std::vector<std::span<const std::uint8_t>> byteKeys;

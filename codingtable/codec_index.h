@@ -67,6 +67,9 @@ public:
     // are unchanged since. Edits of entries in place that keep all three are not seen; the
     // loader calls Invalidate for its own changes.
     bool IsCurrent(const TCodeTable& table) const;
+    // True when every entry still has the keys, values and stop flag the index was built
+    // from. Costs a pass over the table, so only checks call it.
+    bool Matches(const TCodeTable& table) const;
     void Build(const TCodeTable& table);
     void Invalidate() { FBuilt = false; }
 

@@ -7,6 +7,7 @@
 #include "common/file_util.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace codingtable {
 
@@ -135,9 +136,7 @@ void TTable::LoadTable(const common::TUnicodeLines* list, bool append)
     if (list == nullptr) {
         throw ECreateError("TGameText.LoadTable: List does not assigned!", LogProc);
     }
-    if (FIndex) {
-        FIndex->Invalidate();
-    }
+    TableChanged();
     if (!append) {
         Table.clear();
     }
@@ -283,7 +282,17 @@ TCodecIndex& TTable::CurrentIndex()
     if (!FIndex->IsCurrent(Table)) {
         FIndex->Build(Table);
     }
+    // Checking every entry on every call would cost more than decoding a typical string, so
+    // release builds trust the cheap test; debug builds make sure that trust holds.
+    assert(FIndex->Matches(Table) && "Table was edited in place without TableChanged()");
     return *FIndex;
+}
+
+void TTable::TableChanged()
+{
+    if (FIndex) {
+        FIndex->Invalidate();
+    }
 }
 
 std::size_t TTable::ImportText(const std::uint8_t* data, std::size_t size, UString& text,

@@ -46,6 +46,10 @@ public:
     std::uint8_t MaskKind = 0;
     TByteArray DefaultBytes;
     bool ErrorFlag = false;
+    // The codec looks entries up through an index over this table. The index is rebuilt when
+    // the table is loaded and when its entry count or storage changes (push_back, erase,
+    // assigning a table of another size); after editing entries in place, or replacing them by
+    // as many others, call TableChanged. Debug builds assert that no change went unnoticed.
     TCodeTable Table;
     TLogProc LogProc;
     UString ByteMask;
@@ -95,6 +99,9 @@ public:
 
     // The bytes of the first entry whose text equals text, or DefaultBytes when none does.
     void TextToBytes(const UString& text, TByteArray& bytes);
+
+    // Tells the codec that entries of Table were changed in a way it cannot see (see Table).
+    void TableChanged();
 
 private:
     void ReadDirectiveLine(const UString& line, bool& formatMode);
