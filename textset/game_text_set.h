@@ -108,7 +108,8 @@ public:
     // Text file. The writer gives every item header and every unlinked string; the reader either
     // makes new items (plain) or fills the unlinked strings of existing ones (optimized).
     UString SaveTextToString();
-    // Error "SaveTextToList: List does not assigned!" for a null list.
+    // Error "SaveTextToList: List does not assigned!" for a null list; a text holding U+0000
+    // (which would end the list's text there) is an error naming the string and its item.
     void SaveTextToList(common::TUnicodeLines* list);
     // Written through a temporary file and a rename; file errors pass through.
     void SaveTextToFile(const std::string& fileName);

@@ -117,6 +117,18 @@ void TGameTextSet::SaveTextToList(common::TUnicodeLines* list)
     if (list == nullptr) {
         throw ECreateError("SaveTextToList: List does not assigned!", LogProc);
     }
+    // The line list ends its text at U+0000, which would silently drop every string after it;
+    // such a text is refused instead.
+    for (const auto& item : FItems) {
+        for (std::size_t j = 0; j < item->Messages.size(); ++j) {
+            const TTextMessage& message = item->Messages[j];
+            if (!message.Linked && message.Text.find(u'\0') != UString::npos) {
+                throw ECreateError(
+                    "SaveTextToList: String %d of %s holds U+0000, which a text file cannot keep!",
+                    {static_cast<std::int64_t>(j), item->Name}, LogProc);
+            }
+        }
+    }
     list->SetText(SaveTextToString());
 }
 

@@ -1,0 +1,220 @@
+#include "common/file_util.h"
+#include "text_set_fixture.h"
+
+#include <random>
+
+namespace textset::test {
+namespace {
+
+using OptimDataTest = TextSetTest;
+
+struct TLink {
+    bool Linked;
+    std::string ParentName;
+    int ParentIndex;
+    bool operator==(const TLink&) const = default;
+};
+
+void PrintTo(const TLink& link, std::ostream* os)
+{
+    *os << (link.Linked ? link.ParentName + "/" + std::to_string(link.ParentIndex) : "-");
+}
+
+std::vector<TLink> Links(const TGameTextSet& set)
+{
+    std::vector<TLink> links;
+    for (const auto& item : set.Items()) {
+        for (const auto& message : item->Messages) {
+            links.push_back({message.Linked, message.Linked ? message.ParentName : "",
+                             message.Linked ? message.ParentIndex : 0});
+        }
+    }
+    return links;
+}
+
+std::vector<std::string> Lines(TGameTextSet& set)
+{
+    common::TNarrowLines list;
+    set.SaveOptimDataToList(&list, false);
+    return list.Lines;
+}
+
+TEST_F(OptimDataTest, TheExampleGivesItsLinesAndItsText)
+{
+    AddItem("a.msg", {u"Hello", u"X"});
+    AddItem("b.msg", {u"Y", u"Hello"});
+    Set.Optimize(nullptr);
+    EXPECT_EQ(Lines(Set),
+              (std::vector<std::string>{"[@a.msg,2]", "", "[@b.msg,2]", "1,a.msg,0", ""}));
+    EXPECT_EQ(Set.SaveTextToString(),
+              u"[@a.msg,2]\n\nHello\n{E}\n\nX\n{E}\n\n[@b.msg,2]\n\nY\n{E}\n\n");
+    // The linked string keeps its own text, and building takes its parent's.
+    EXPECT_EQ(Set.Item(1).Messages[1].Text, u"Hello");
+    EXPECT_EQ(Set.GetString(1, 1), u"Hello");
+    EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(OptimDataTest, LinksGoToTheFirstOccurrence)
+{
+    AddItem("a.msg", {u"Hello", u"", u"Hello", u"hello"});
+    AddItem("b.msg", {u"Hello", u""});
+    AddItem("c.msg", {u"Hello", u"HELLO"});
+    Set.Optimize(nullptr);
+    const std::vector<TLink> expected = {
+        {false, "", 0},     {false, "", 0},     {true, "a.msg", 0}, {false, "", 0},
+        {true, "a.msg", 0}, {true, "a.msg", 1}, {true, "a.msg", 0}, {false, "", 0},
+    };
+    EXPECT_EQ(Links(Set), expected);
+}
+
+// Sets of random strings from a small alphabet, so that most strings repeat: the fast search
+// must link exactly as the full search does, also when the progress callback stops it.
+TEST_F(OptimDataTest, MatchesTheFullSearch)
+{
+    std::mt19937 random(7);
+    const UString pool[] = {u"", u"a", u"A", u"ab", u"ba", u"a\nb", u"\u3042", u"abc"};
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        TGameTextSet fast(nullptr);
+        TGameTextSet full(nullptr);
+        const int items = 1 + static_cast<int>(random() % 12);
+        for (int i = 0; i < items; ++i) {
+            // Repeated names too: a link names the item, whose first holder wins.
+            const std::string name = "f" + std::to_string(random() % 9) + ".msg";
+            fast.AddItem(name);
+            full.AddItem(name);
+            const int strings = static_cast<int>(random() % 6);
+            for (int j = 0; j < strings; ++j) {
+                const UString& text = pool[random() % std::size(pool)];
+                fast.AddString(i, text);
+                full.AddString(i, text);
+            }
+        }
+        const int stopAt = static_cast<int>(random() % 15);
+        std::vector<int> seen;
+        auto progress = [&](int index, int count, const std::string&) {
+            EXPECT_EQ(count, items);
+            seen.push_back(index);
+            return index == stopAt;
+        };
+        fast.Optimize(progress);
+        const std::vector<int> fastSeen = std::exchange(seen, {});
+        OptimizeByFullSearch(full, progress);
+        EXPECT_EQ(seen, fastSeen);
+        EXPECT_EQ(Links(fast), Links(full));
+        for (int i = stopAt; i < items; ++i) {
+            for (const auto& message : fast.Item(i).Messages) {
+                EXPECT_FALSE(message.Linked);
+            }
+        }
+    }
+}
+
+TEST_F(OptimDataTest, SavedLinksLoadBack)
+{
+    AddItem("a.msg", {u"Hello", u"X", u"Hello"});
+    AddItem("b.msg", {});
+    AddItem("c.msg", {u"X", u"Y"});
+    Set.Optimize(nullptr);
+    const std::vector<TLink> links = Links(Set);
+
+    TTempDir dir;
+    Set.SaveOptimData(dir.File("opt.txt"));
+    EXPECT_EQ(common::ReadFileBytes(dir.File("opt.txt")),
+              "[@a.msg,3]\r\n2,a.msg,0\r\n\r\n[@b.msg,0]\r\n\r\n[@c.msg,2]\r\n0,a.msg,1\r\n\r\n");
+    Set.LoadOptimData(dir.File("opt.txt"));
+    EXPECT_EQ(Links(Set), links);
+    for (int i = 0; i < Set.ItemCount(); ++i) {
+        for (const UString& text : Texts(i)) {
+            EXPECT_EQ(text, u"");
+        }
+    }
+    EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(OptimDataTest, DamagedLinesAreReportedAndSkipped)
+{
+    common::TNarrowLines list;
+    list.Lines = {"0,x.msg,0",   "[@a.msg,3]", "5,a.msg,0", "-1,a.msg,0", "2,gone.msg,9",
+                  "[@b.msg,-1]", "0,a.msg,0",  "[xc.msg,2", "1,a.msg,2",  "[@,0]"};
+    Set.LoadOptimDataFromList(list);
+    const std::vector<TLogLine> expected = {
+        {"No item for link line 0,x.msg,0!", 3},
+        {"Invalid string number in line 5,a.msg,0!", 3},
+        {"Invalid string number in line -1,a.msg,0!", 3},
+        {"Invalid strings count in line [@b.msg,-1]!", 3},
+        {"No item for link line 0,a.msg,0!", 3},
+    };
+    EXPECT_EQ(Log, expected);
+    // "[xc.msg,2": the second character is not looked at.
+    ASSERT_EQ(Set.ItemCount(), 3);
+    EXPECT_EQ(Set.Item(1).Name, "c.msg");
+    EXPECT_EQ(Set.Item(2).Name, "");
+    const std::vector<TLink> links = {
+        {false, "", 0}, {false, "", 0}, {true, "gone.msg", 9}, {false, "", 0}, {true, "a.msg", 2}};
+    EXPECT_EQ(Links(Set), links);
+    // A link to an item that does not exist fails only when the string is built.
+    EXPECT_EQ(ErrorOf([&] { Set.GetString(0, 2); }), "FindItem: Not found!");
+}
+
+TEST_F(OptimDataTest, NumbersThatAreNoNumbersEndTheLoad)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"[@a.msg,x]"}, {"[@a.msg,2]", "1x,a.msg,0"}, {"[@a.msg,2]", "1,a.msg,"}, {"[@a.msg]"}};
+    const std::string messages[] = {
+        "'x' is not a valid integer value", "'1x' is not a valid integer value",
+        "'' is not a valid integer value", "'' is not a valid integer value"};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        common::TNarrowLines list;
+        list.Lines = cases[i];
+        try {
+            Set.LoadOptimDataFromList(list);
+            ADD_FAILURE() << "no error for case " << i;
+        } catch (const common::EConvertError& error) {
+            EXPECT_EQ(error.Message(), messages[i]);
+        }
+    }
+    EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(OptimDataTest, SavingIntoAMissingFolderFails)
+{
+    AddItem("a.msg", {});
+    TTempDir dir;
+    EXPECT_EQ(ErrorOf([&] { Set.SaveOptimData(dir.File("missing/opt.txt")); }),
+              "Error saving file!");
+    EXPECT_EQ(ErrorOf([&] { Set.SaveOptimDataToList(nullptr, false); }),
+              "TGameText.SaveOptimDataToList: List does not assigned!");
+    EXPECT_THROW(Set.LoadOptimData(dir.File("missing.txt")), common::EInOutError);
+}
+
+TEST(GetCharPartTest, PiecesOfARange)
+{
+    struct Case {
+        std::string S;
+        const char* Delimiters;
+        int PartNo;
+        int Start;
+        int End;
+        std::string Part;
+    };
+    const Case cases[] = {
+        {"[@a.msg,2]", ",", 1, 3, 9, "a.msg"},
+        {"[@a.msg,2]", ",]", 2, 1, 0, "2"},
+        {"[@a.msg,2]", ",]", 3, 1, 0, ""},
+        {"1,a.msg,0", ",", 3, 1, 0, "0"},
+        {"a,,b", ",", 2, 1, 0, ""},
+        {"a,,b", ",", 3, 1, 0, "b"},
+        {"abc", ",", 1, -5, 99, "abc"},
+        {"abc", ",", 2, 1, 0, ""},
+        {"[", ",", 1, 3, 0, ""},
+        {"a,b", ",", 0, 1, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.S + " part " + std::to_string(c.PartNo));
+        EXPECT_EQ(GetCharPart(c.S, c.Delimiters, c.PartNo, c.Start, c.End), c.Part);
+    }
+}
+
+} // namespace
+} // namespace textset::test

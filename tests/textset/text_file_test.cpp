@@ -1,0 +1,271 @@
+#include "common/file_util.h"
+#include "text_set_fixture.h"
+
+namespace textset::test {
+namespace {
+
+using TextFileTest = TextSetTest;
+
+const UString ExampleText = u"[@a.msg,2]\n\nHello\n{E}\n\nTwo\nlines\n{E}\n\n[@b.msg,0]\n\n";
+
+TEST_F(TextFileTest, WritesTheExampleAndReadsItBack)
+{
+    AddItem("a.msg", {u"Hello", u"Two\nlines"});
+    AddItem("b.msg", {});
+    EXPECT_EQ(Set.SaveTextToString(), ExampleText);
+
+    TTempDir dir;
+    Set.SaveTextToFile(dir.File("text.txt"));
+    std::string expected = "\xFF\xFE";
+    for (char16_t c : UString(u"[@a.msg,2]\r\n\r\nHello\r\n{E}\r\n\r\nTwo\r\nlines\r\n{E}\r\n\r\n"
+                              u"[@b.msg,0]\r\n\r\n")) {
+        expected += static_cast<char>(c);
+        expected += '\0';
+    }
+    EXPECT_EQ(common::ReadFileBytes(dir.File("text.txt")), expected);
+
+    Set.Clear();
+    Set.LoadTextFromFile(dir.File("text.txt"), false);
+    ASSERT_EQ(Set.ItemCount(), 2);
+    EXPECT_EQ(Set.Item(0).Name, "a.msg");
+    EXPECT_EQ(Texts(0), (std::vector<UString>{u"Hello", u"Two\nlines"}));
+    EXPECT_EQ(Set.Item(1).Name, "b.msg");
+    EXPECT_EQ(Set.Item(1).Count(), 0);
+    EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(TextFileTest, TextsSurviveTheFileAsFarAsLineBreaksAllow)
+{
+    struct Case {
+        UString Saved;
+        UString Loaded;
+    };
+    const Case cases[] = {
+        {u"", u""},
+        {u"ends with a break\n", u"ends with a break\n"},
+        {u"\n\nleading breaks", u"\n\nleading breaks"},
+        {u" blanks kept ", u" blanks kept "},
+        {u"a\r\nb", u"a\nb"},
+        {u"lone\rcr", u"lone\ncr"},
+        {u"line\u2028separator", u"line\nseparator"},
+        {u"{E} inside", u"{E} inside"},
+        {u"\u00E9\u3042\U0001F600", u"\u00E9\u3042\U0001F600"},
+    };
+    for (const Case& c : cases) {
+        Set.Clear();
+        AddItem("a.msg", {c.Saved, u"next"});
+        common::TUnicodeLines list;
+        Set.SaveTextToList(&list);
+        Set.LoadTextFromList(&list, false);
+        EXPECT_EQ(Texts(0), (std::vector<UString>{c.Loaded, u"next"}));
+    }
+    EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(TextFileTest, ANulInATextIsRefusedInsteadOfCuttingTheFile)
+{
+    // The line list ends its text at U+0000: everything after it would be lost.
+    AddItem("a.msg", {u"fine", UString(u"cut\0here", 8)});
+    TTempDir dir;
+    EXPECT_EQ(ErrorOf([&] { Set.SaveTextToFile(dir.File("text.txt")); }),
+              "SaveTextToList: String 1 of a.msg holds U+0000, which a text file cannot keep!");
+    EXPECT_FALSE(common::FileExists(dir.File("text.txt")));
+}
+
+struct TItemTexts {
+    std::string Name;
+    std::vector<UString> Texts;
+    bool operator==(const TItemTexts&) const = default;
+};
+
+void PrintTo(const TItemTexts& item, std::ostream* os)
+{
+    *os << item.Name << " with " << item.Texts.size() << " strings";
+}
+
+class TextLoadTest : public TextSetTest {
+protected:
+    std::vector<TItemTexts> Items() const
+    {
+        std::vector<TItemTexts> items;
+        for (int i = 0; i < Set.ItemCount(); ++i) {
+            items.push_back({Set.Item(i).Name, Texts(i)});
+        }
+        return items;
+    }
+};
+
+TEST_F(TextLoadTest, PlainLoadingOfDamagedTexts)
+{
+    struct Case {
+        const char* Label;
+        UString Text;
+        std::vector<TLogLine> Log;
+        bool Throws;
+        std::vector<TItemTexts> Items;
+    };
+    const Case cases[] = {
+        {"title line", u"My translation\n[@a.msg,1]\n\nX\n{E}\n\n", {}, false, {{"a.msg", {u"X"}}}},
+        {"remark after count", u"[@a.msg,1,checked]\n\nX\n{E}\n\n", {}, false, {{"a.msg", {u"X"}}}},
+        {"name only",
+         u"[@a.msg]\n\nX\n{E}\n\n",
+         {{"Invalid integer string: \"\", Code: 1", 3},
+          {"Different strings count in a.msg: 0 != 1", 2}},
+         false,
+         {{"a.msg", {u"X"}}}},
+        {"count differs",
+         u"[@a.msg,3]\n\nX\n{E}\n\n[@b.msg,0]\n\n",
+         {{"Different strings count in a.msg: 3 != 1", 2}},
+         false,
+         {{"a.msg", {u"X"}}, {"b.msg", {}}}},
+        {"count not a number",
+         u"[@a.msg,1x]\n\nX\n{E}\n\n",
+         {{"Invalid integer string: \"1x\", Code: 2", 3}},
+         false,
+         {{"a.msg", {u"X"}}}},
+        {"comma in the name",
+         u"[@a,b.msg,1]\n\nX\n{E}\n\n",
+         {{"Invalid integer string: \"b.msg\", Code: 1", 3},
+          {"Different strings count in a: 0 != 1", 2}},
+         false,
+         {{"a", {u"X"}}}},
+        {"single break after the end delimiter",
+         u"[@a.msg,2]\n\nA\n{E}\nB\n{E}\n\n",
+         {{"LoadItem: Structure is damaged!", 3}},
+         false,
+         {{"a.msg", {u"A", u"\nB"}}}},
+        {"last block without separator",
+         u"[@a.msg,1]\n\nAB\n{E}",
+         {{"LoadItem: Structure is damaged!", 3}},
+         false,
+         {{"a.msg", {u"AB"}}}},
+        {"empty last block without separator",
+         u"[@a.msg,1]\n\n\n{E}",
+         {{"Different strings count in a.msg: 1 != 0", 2}},
+         false,
+         {{"a.msg", {}}}},
+        {"missing end delimiter",
+         u"[@a.msg,1]\n\nHello\n\n",
+         {{"LoadItem: Unterminated string block!", 3}, {"Invalid Structure!", 3}},
+         true,
+         {{"a.msg", {}}}},
+        {"unterminated header",
+         u"title\r\n[@a.msg,1",
+         {{"Unterminated block header! (Pos: 7)", 3}},
+         true,
+         {}},
+        {"empty header", u"[@]\n\n", {{"GetPart: Empty string!", 3}}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        AddItem("old.msg", {u"gone"}); // plain loading starts from an empty set
+        Log.clear();
+        if (c.Throws) {
+            EXPECT_THROW(Set.LoadTextFromString(c.Text, false), common::ECreateError);
+        } else {
+            Set.LoadTextFromString(c.Text, false);
+        }
+        EXPECT_EQ(Log, c.Log);
+        EXPECT_EQ(Items(), c.Items);
+    }
+}
+
+TEST_F(TextLoadTest, OptimizedLoadingFillsTheUnlinkedStrings)
+{
+    struct Case {
+        const char* Label;
+        UString Text;
+        std::vector<TLogLine> Log;
+        bool Throws;
+        std::vector<UString> A;
+        std::vector<UString> B;
+    };
+    const Case cases[] = {
+        {"two blocks", u"[@a.msg,3]\n\nX\n{E}\n\nZ\n{E}\n\n", {}, false, {u"X", u"", u"Z"}, {u""}},
+        {"one block", u"[@a.msg,3]\n\nX\n{E}\n\n", {}, false, {u"X", u"", u""}, {u""}},
+        {"by index, count differs",
+         u"[@#1,2]\n\nY\n{E}\n\n",
+         {{"Different strings count in #1: 2 != 1", 2}},
+         false,
+         {u"", u"", u""},
+         {u"Y"}},
+        {"too many blocks",
+         u"[@a.msg,3]\n\nX\n{E}\n\nZ\n{E}\n\nW\n{E}\n\n",
+         {{"LoadItem: Too many strings in a.msg!", 3}, {"Invalid Structure!", 3}},
+         true,
+         {u"X", u"", u"Z"},
+         {u""}},
+        {"no such item",
+         u"[@a.msg,3]\n\nX\n{E}\n\n[@c.msg,1]\n\nY\n{E}\n\n",
+         {{"FindItem: Not found!", 3}},
+         true,
+         {u"X", u"", u""},
+         {u""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        Set.Clear();
+        AddItem("a.msg", {u"", u"", u""});
+        AddItem("b.msg", {u""});
+        Set.SetLink(0, 1, "b.msg", 0);
+        Log.clear();
+        if (c.Throws) {
+            EXPECT_THROW(Set.LoadTextFromString(c.Text, true), common::ECreateError);
+        } else {
+            Set.LoadTextFromString(c.Text, true);
+        }
+        EXPECT_EQ(Log, c.Log);
+        ASSERT_EQ(Set.ItemCount(), 2);
+        EXPECT_EQ(Set.Item(1).Name, "b.msg");
+        EXPECT_EQ(Texts(0), c.A);
+        EXPECT_EQ(Texts(1), c.B);
+    }
+}
+
+TEST_F(TextLoadTest, EmptyStructureStringsStopLoading)
+{
+    Set.StringsEndDelimiter.clear();
+    EXPECT_EQ(ErrorOf([&] { Set.LoadTextFromString(u"[@a.msg,0]\n\n", false); }),
+              "LoadTextFromString: Invalid structure string(s)!");
+    EXPECT_EQ(Log.front(), (TLogLine{"Strings end delimeter does not exists!", 3}));
+}
+
+TEST_F(TextLoadTest, MissingFileAndMissingLists)
+{
+    TTempDir dir;
+    const std::string missing = dir.File("missing.txt");
+    EXPECT_EQ(ErrorOf([&] { Set.LoadTextFromFile(missing, false); }),
+              "File does not exist: " + missing);
+    EXPECT_EQ(ErrorOf([&] { Set.LoadTextFromList(nullptr, false); }),
+              "LoadTextFromList: List does not assigned!");
+    EXPECT_EQ(ErrorOf([&] { Set.SaveTextToList(nullptr); }),
+              "SaveTextToList: List does not assigned!");
+}
+
+TEST(TextHelpersTest, PartsPositionsAndLineBreaks)
+{
+    TGameTextSet set(nullptr);
+    struct PartCase {
+        UString S;
+        UString Sep;
+        int PartNo;
+        UString Part;
+    };
+    const PartCase parts[] = {
+        {u"a,b,c", u",", 2, u"b"}, {u"a,,c", u",", 2, u""},   {u"a", u",", 2, u""},
+        {u"a::b", u"::", 2, u"b"}, {u"a,b,c", u",", 3, u"c"}, {u",", u",", 1, u""},
+    };
+    for (const PartCase& c : parts) {
+        EXPECT_EQ(set.GetPart(c.S, c.Sep, c.PartNo), c.Part);
+    }
+    EXPECT_THROW(set.GetPart(u"", u",", 1), common::ECreateError);
+
+    EXPECT_EQ(FindFrom(u"b", u"abcb", 1), 2);
+    EXPECT_EQ(FindFrom(u"b", u"abcb", 3), 4);
+    EXPECT_EQ(FindFrom(u"b", u"abcb", 5), 0);
+    EXPECT_EQ(FindFrom(u"cb", u"abc", 1), 0);
+    EXPECT_EQ(RemoveCR(u"\ra\r\nb\r"), u"a\nb");
+}
+
+} // namespace
+} // namespace textset::test
