@@ -1,0 +1,431 @@
+#include "scrivox_fixture.h"
+
+namespace scrivox::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const Lines Banner = {"Vantrel text extractor/paster by the Vantrel team",
+                      "Made for game translators by the Vantrel tools project"};
+
+const Lines Usage = {
+    "Usage:",
+    "  Scrivox <key> <dir> <table> <text> [optimize_data]",
+    "",
+    "Keys:",
+    "  -e         - Extract text",
+    "  -b         - Build text files",
+    "",
+    "Dir          - directory with *.msg files",
+    "Table        - coding table with advanced features:",
+    "  - Unicode supported ;)",
+    "  - Directives:",
+    "    .format         - use cpp formatting string (\\n, \\t, etc)",
+    "    .normal         - use standard text format (default)",
+    "    .include <name> - include table file",
+    "  - Stop data must be defines as <data>!=<text>, for example - 02!=\\0",
+    "Text - text file",
+    "Optimize data - if defined, the text will be optimized",
+    "                (All the duplicate strings will be removed)",
+};
+
+class ScrivoxTest : public ::testing::Test {
+protected:
+    TRunResult Run(const std::vector<std::string>& args) { return RunScrivox(args, Dir.File("")); }
+    std::string File(const std::string& name) const { return Dir.File(name); }
+    void Write(const std::string& name, const std::string& bytes) { WriteAll(File(name), bytes); }
+    std::string Read(const std::string& name) const { return ReadAll(File(name)); }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
+
+    TTempDir Dir;
+};
+
+TEST_F(ScrivoxTest, PrintsTheUsageTextForAnythingButARun)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"-e", "game", "game.tbl"},
+        {"-b", "game", "game.tbl"},
+        {"-E", "game", "game.tbl", "text.txt"},
+        {"-B", "game", "game.tbl", "text.txt", "opt.txt"},
+        {"-x", "game", "game.tbl", "text.txt"},
+        {"e", "game", "game.tbl", "text.txt"},
+    };
+    Lines expected = Banner;
+    expected.insert(expected.end(), Usage.begin(), Usage.end());
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.empty() ? "no parameters" : args[0]);
+        const TRunResult result = Run(args);
+        EXPECT_EQ(result.Status, 0);
+        EXPECT_EQ(result.OutLines(), expected);
+        EXPECT_EQ(result.Out.find('\r'), std::string::npos);
+        EXPECT_EQ(result.Err, "");
+    }
+}
+
+TEST_F(ScrivoxTest, BuildsTheThirtyFiveByteFileAndExtractsItBack)
+{
+    std::filesystem::create_directory(File("game"));
+    Write("game.tbl", "41=A\n00!=\n");
+    const std::string text = Utf16File("[@a.msg,1]\n\nA\n{E}\n\n");
+    Write("text.txt", text);
+
+    TRunResult build = Run({"-b", "game", "game.tbl", "text.txt"});
+    EXPECT_EQ(build.Status, 0);
+    EXPECT_EQ(build.Lines(), (Lines{"Table loaded!", "Text loaded!", "[1/1] a.msg", "Done!"}));
+    const std::string expected("\x00\x00\x00\x00TEXT\x04\x01\x00\x00\x23\x00\x00\x00"
+                               "\x20\x00\x00\x00\x21\x00\x00\x00\x20\x00\x00\x00\x21\x00\x00\x00"
+                               "\x00\x41\x00",
+                               35);
+    EXPECT_EQ(Read("game/a.msg"), expected);
+
+    TRunResult extract = Run({"-e", "game/", "game.tbl", "again.txt"});
+    EXPECT_EQ(extract.Status, 0);
+    EXPECT_EQ(extract.Lines(), (Lines{"a.msg", "Done!"}));
+    EXPECT_EQ(Read("again.txt"), text);
+}
+
+TEST_F(ScrivoxTest, ExtractsTheTextFileExample)
+{
+    std::filesystem::create_directory(File("game"));
+    Write("game.tbl", AsciiTable());
+    Write("game/a.msg", MessageFile({"Hello", "Two\nlines"}));
+    Write("game/b.msg", MessageFile({}));
+
+    TRunResult result = Run({"-e", "game", "game.tbl", "text.txt"});
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_EQ(result.Lines(), (Lines{"a.msg", "b.msg", "Done!"}));
+    EXPECT_EQ(Read("text.txt"), Utf16File("[@a.msg,2]\n"
+                                          "\n"
+                                          "Hello\n"
+                                          "{E}\n"
+                                          "\n"
+                                          "Two\n"
+                                          "lines\n"
+                                          "{E}\n"
+                                          "\n"
+                                          "[@b.msg,0]\n"
+                                          "\n"));
+}
+
+TEST_F(ScrivoxTest, OptimizedExtractAndBuildRestoreLinkedStrings)
+{
+    std::filesystem::create_directory(File("game"));
+    Write("game.tbl", AsciiTable());
+    const std::string a = MessageFile({"Hello", "X"});
+    const std::string b = MessageFile({"Y", "Hello"});
+    Write("game/a.msg", a);
+    Write("game/b.msg", b);
+
+    TRunResult extract = Run({"-e", "game", "game.tbl", "text.txt", "opt.txt"});
+    EXPECT_EQ(extract.Status, 0);
+    EXPECT_EQ(extract.Lines(),
+              (Lines{"a.msg", "b.msg", "Optimizing...", "[1/2] a.msg", "[2/2] b.msg", "Done!"}));
+    EXPECT_EQ(Read("opt.txt"), "[@a.msg,2]\r\n\r\n[@b.msg,2]\r\n1,a.msg,0\r\n\r\n");
+    EXPECT_EQ(Read("text.txt"),
+              Utf16File("[@a.msg,2]\n\nHello\n{E}\n\nX\n{E}\n\n[@b.msg,2]\n\nY\n{E}\n\n"));
+
+    std::filesystem::remove(File("game/a.msg"));
+    std::filesystem::remove(File("game/b.msg"));
+    TRunResult build = Run({"-b", "game", "game.tbl", "text.txt", "opt.txt"});
+    EXPECT_EQ(build.Status, 0);
+    EXPECT_EQ(build.Lines(), (Lines{"Table loaded!", "Optimize data loaded!", "Text loaded!",
+                                    "[1/2] a.msg", "[2/2] b.msg", "Done!"}));
+    EXPECT_EQ(Read("game/a.msg"), a);
+    EXPECT_EQ(Read("game/b.msg"), b);
+
+    // A translation of the first occurrence reaches its duplicate too.
+    Write("text.txt", Utf16File("[@a.msg,2]\n\nHallo\n{E}\n\nX\n{E}\n\n[@b.msg,2]\n\nY\n{E}\n\n"));
+    EXPECT_EQ(Run({"-b", "game", "game.tbl", "text.txt", "opt.txt"}).Status, 0);
+    EXPECT_EQ(Read("game/a.msg"), MessageFile({"Hallo", "X"}));
+    EXPECT_EQ(Read("game/b.msg"), MessageFile({"Y", "Hallo"}));
+}
+
+TEST_F(ScrivoxTest, AMissingTableEndsTheRun)
+{
+    std::filesystem::create_directory(File("game"));
+    Write("game/a.msg", MessageFile({"A"}));
+    for (const char* key : {"-e", "-b"}) {
+        SCOPED_TRACE(key);
+        TRunResult result = Run({key, "game", "nope.tbl", "text.txt"});
+        EXPECT_EQ(result.Status, 1);
+        EXPECT_EQ(result.Lines(), Lines{"***ERROR: File does not exist: nope.tbl"});
+        EXPECT_EQ(result.Err, "ECreateError\n");
+        EXPECT_FALSE(Exists("text.txt"));
+    }
+}
+
+TEST_F(ScrivoxTest, WarningsLetTheRunGoOn)
+{
+    std::filesystem::create_directory(File("game"));
+    Write("game.tbl", "; a comment the table does not allow\n41=A\n00!=\n");
+    Write("game/a.msg", MessageFile({"A"}));
+    TRunResult result = Run({"-e", "game", "game.tbl", "text.txt"});
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_EQ(result.Lines(),
+              (Lines{"***WARNING: TGameText.LoadTable: Invalid table line: ; a comment the table "
+                     "does not allow",
+                     "a.msg", "Done!"}));
+}
+
+TEST_F(ScrivoxTest, ADirectoryWithoutMessageFilesWritesNothing)
+{
+    std::filesystem::create_directory(File("game"));
+    std::filesystem::create_directory(File("game/folder.msg"));
+    Write("game/notes.txt", "not a message file");
+    Write("game.tbl", AsciiTable());
+    TRunResult result = Run({"-e", "game", "game.tbl", "text.txt", "opt.txt"});
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_EQ(result.Lines(), Lines{});
+    EXPECT_FALSE(Exists("text.txt"));
+    EXPECT_FALSE(Exists("opt.txt"));
+}
+
+TEST_F(ScrivoxTest, MessageFilesAreFoundInByteOrderInAnyCase)
+{
+    std::filesystem::create_directory(File("game"));
+    Write("game.tbl", AsciiTable());
+    for (const char* name : {"b.msg", "A.MSG", ".hidden.msg", "a.Msg", "c.msg.bak"}) {
+        Write(std::string("game/") + name, MessageFile({name}));
+    }
+    std::filesystem::permissions(File("game/b.msg"), std::filesystem::perms::owner_read);
+    TRunResult result = Run({"-e", "game", "game.tbl", "text.txt"});
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_EQ(result.Lines(), (Lines{".hidden.msg", "A.MSG", "a.Msg", "b.msg", "Done!"}));
+
+    // The current directory, when dir is empty.
+    TRunResult here = RunScrivox({"-e", "", "../game.tbl", "../here.txt"}, File("game"));
+    EXPECT_EQ(here.Status, 0);
+    EXPECT_EQ(Read("here.txt"), Read("text.txt"));
+}
+
+TEST_F(ScrivoxTest, TheQuestionMarkStandsInForCharactersTheTableLacks)
+{
+    std::filesystem::create_directory(File("game"));
+    Write("text.txt", Utf16File("[@a.msg,1]\n\nA\u00E9B\n{E}\n\n"));
+    Write("with.tbl", "41=A\n42=B\n3F=?\n00!=\n");
+    Write("without.tbl", "41=A\n42=B\n00!=\n");
+    EXPECT_EQ(Run({"-b", "game", "with.tbl", "text.txt"}).Status, 0);
+    EXPECT_EQ(Read("game/a.msg"), MessageFile({"A?B"}));
+    EXPECT_EQ(Run({"-b", "game", "without.tbl", "text.txt"}).Status, 0);
+    EXPECT_EQ(Read("game/a.msg"), MessageFile({"AB"}));
+}
+
+struct TBadInputCase {
+    const char* Label;
+    std::vector<std::pair<std::string, std::string>> Files;
+    std::vector<std::string> Args;
+    Lines Output; // after the banner
+    int Status;
+    std::string Err;
+    // Files whose content must be as Files gave them after the run.
+    std::vector<std::string> Unchanged;
+};
+
+std::string Truncated(const std::string& bytes, std::size_t size)
+{
+    return bytes.substr(0, size);
+}
+
+std::string WithWord(std::string bytes, std::size_t offset, std::uint32_t value)
+{
+    for (std::size_t i = 0; i < 4; ++i) {
+        bytes[offset + i] = static_cast<char>(value >> (8 * i));
+    }
+    return bytes;
+}
+
+TEST_F(ScrivoxTest, BadInputGivesAClearMessageAndKeepsGoodFiles)
+{
+    const std::string table = AsciiTable();
+    const std::string good = MessageFile({"Hello", "X"});
+    const std::string oldText = Utf16File("[@a.msg,1]\n\nOld\n{E}\n\n");
+    const std::string oldMsg = "old message file";
+    const std::vector<std::string> extract = {"-e", "game", "game.tbl", "text.txt", "opt.txt"};
+    const std::vector<std::string> build = {"-b", "game", "game.tbl", "text.txt"};
+    const std::vector<std::string> buildOpt = {"-b", "game", "game.tbl", "text.txt", "opt.txt"};
+    const std::string err = "ECreateError\n";
+
+    const TBadInputCase cases[] = {
+        {"empty message file",
+         {{"game/a.msg", ""}, {"text.txt", oldText}},
+         extract,
+         {"a.msg", "***ERROR: ExtractMessageFile: a.msg is shorter than its header!"},
+         1,
+         err,
+         {"text.txt"}},
+        {"message file shorter than its header",
+         {{"game/a.msg", Truncated(good, 11)}, {"text.txt", oldText}},
+         extract,
+         {"a.msg", "***ERROR: ExtractMessageFile: a.msg is shorter than its header!"},
+         1,
+         err,
+         {"text.txt"}},
+        {"message file shorter than its entry table",
+         {{"game/a.msg", Truncated(good, 40)}, {"text.txt", oldText}},
+         extract,
+         {"a.msg", "***ERROR: ExtractMessageFile: a.msg is shorter than its entry table!"},
+         1,
+         err,
+         {"text.txt"}},
+        {"text offset outside the file",
+         {{"game/a.msg", WithWord(good, 36, 5000)}, {"text.txt", oldText}},
+         extract,
+         {"a.msg", "***ERROR: ExtractMessageFile: Text offset out of file in a.msg! (Entry: 1, "
+                   "Offset: 5000)"},
+         1,
+         err,
+         {"text.txt"}},
+        {"string without stop data",
+         {{"game/a.msg", Truncated(good, good.size() - 1)}, {"text.txt", oldText}},
+         extract,
+         {"a.msg",
+          "***ERROR: ExtractMessageFile: No stop data before the end of a.msg! (Entry: 1)"},
+         1,
+         err,
+         {"text.txt"}},
+        {"second file bad, first file good",
+         {{"game/a.msg", good}, {"game/b.msg", "TEXT"}, {"text.txt", oldText}},
+         extract,
+         {"a.msg", "b.msg", "***ERROR: ExtractMessageFile: b.msg is shorter than its header!"},
+         1,
+         err,
+         {"text.txt"}},
+        {"missing directory",
+         {},
+         {"-e", "nowhere", "game.tbl", "text.txt"},
+         {},
+         1,
+         "EInOutError: cannot open directory \"nowhere/\": No such file or directory\n",
+         {}},
+        {"unterminated header",
+         {{"game/a.msg", oldMsg}, {"text.txt", Utf16File("[@a.msg,1")}},
+         build,
+         {"Table loaded!", "***ERROR: Unterminated block header! (Pos: 1)"},
+         1,
+         err,
+         {"game/a.msg"}},
+        {"missing end delimiter",
+         {{"game/a.msg", oldMsg}, {"text.txt", Utf16File("[@a.msg,1]\n\nHello\n\n")}},
+         build,
+         {"Table loaded!", "***ERROR: LoadItem: Unterminated string block!",
+          "***ERROR: Invalid Structure!"},
+         1,
+         err,
+         {"game/a.msg"}},
+        {"missing separator",
+         {{"text.txt", Utf16File("[@a.msg,2]\n\nA\n{E}\nB\n{E}\n\n")}},
+         build,
+         {"Table loaded!", "***ERROR: LoadItem: Structure is damaged!", "Text loaded!",
+          "[1/1] a.msg", "Done!"},
+         0,
+         "",
+         {}},
+        {"count not a number",
+         {{"text.txt", Utf16File("[@a.msg,two]\n\nA\n{E}\n\n")}},
+         build,
+         {"Table loaded!", "***ERROR: Invalid integer string: \"two\", Code: 1",
+          "***WARNING: Different strings count in a.msg: 0 != 1", "Text loaded!", "[1/1] a.msg",
+          "Done!"},
+         0,
+         "",
+         {}},
+        {"header naming no item in optimized mode",
+         {{"game/a.msg", oldMsg},
+          {"opt.txt", "[@a.msg,1]\r\n\r\n"},
+          {"text.txt", Utf16File("[@b.msg,1]\n\nA\n{E}\n\n")}},
+         buildOpt,
+         {"Table loaded!", "Optimize data loaded!", "***ERROR: FindItem: Not found!"},
+         1,
+         err,
+         {"game/a.msg"}},
+        {"optimize data count not a number",
+         {{"game/a.msg", oldMsg},
+          {"opt.txt", "[@a.msg,x]\r\n\r\n"},
+          {"text.txt", Utf16File("[@a.msg,1]\n\nA\n{E}\n\n")}},
+         buildOpt,
+         {"Table loaded!"},
+         1,
+         "EConvertError: 'x' is not a valid integer value\n",
+         {"game/a.msg"}},
+        {"optimize data link out of range",
+         {{"opt.txt", "[@a.msg,1]\r\n3,a.msg,0\r\n\r\n"},
+          {"text.txt", Utf16File("[@a.msg,1]\n\nA\n{E}\n\n")}},
+         buildOpt,
+         {"Table loaded!", "***ERROR: Invalid string number in line 3,a.msg,0!",
+          "Optimize data loaded!", "Text loaded!", "[1/1] a.msg", "Done!"},
+         0,
+         "",
+         {}},
+        {"optimize data link before a header",
+         {{"opt.txt", "0,a.msg,0\r\n[@a.msg,1]\r\n\r\n"},
+          {"text.txt", Utf16File("[@a.msg,1]\n\nA\n{E}\n\n")}},
+         buildOpt,
+         {"Table loaded!", "***ERROR: No item for link line 0,a.msg,0!", "Optimize data loaded!",
+          "Text loaded!", "[1/1] a.msg", "Done!"},
+         0,
+         "",
+         {}},
+        {"missing optimize data",
+         {{"text.txt", Utf16File("[@a.msg,1]\n\nA\n{E}\n\n")}},
+         buildOpt,
+         {"Table loaded!"},
+         1,
+         "EInOutError: cannot open \"opt.txt\": No such file or directory\n",
+         {}},
+        {"missing text file",
+         {},
+         build,
+         {"Table loaded!", "***ERROR: File does not exist: text.txt"},
+         1,
+         err,
+         {}},
+        {"table without stop data",
+         {{"game.tbl", "41=A\n"},
+          {"game/a.msg", oldMsg},
+          {"text.txt", Utf16File("[@a.msg,1]\n\nA\n{E}\n\n")}},
+         build,
+         {"Table loaded!", "Text loaded!", "[1/1] a.msg",
+          "***ERROR: ExportString: Stop data not found!"},
+         1,
+         err,
+         {"game/a.msg"}},
+        {"link to a missing item",
+         {{"game/a.msg", oldMsg},
+          {"opt.txt", "[@a.msg,1]\r\n0,gone.msg,0\r\n\r\n"},
+          {"text.txt", Utf16File("[@a.msg,1]\n\n")}},
+         buildOpt,
+         {"Table loaded!", "Optimize data loaded!", "Text loaded!", "[1/1] a.msg",
+          "***ERROR: FindItem: Not found!"},
+         1,
+         err,
+         {"game/a.msg"}},
+    };
+    for (const TBadInputCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TTempDir dir;
+        std::filesystem::create_directory(dir.File("game"));
+        WriteAll(dir.File("game.tbl"), table);
+        for (const auto& [name, bytes] : c.Files) {
+            WriteAll(dir.File(name), bytes);
+        }
+        const TRunResult result = RunScrivox(c.Args, dir.File(""));
+        EXPECT_EQ(result.Status, c.Status);
+        EXPECT_EQ(result.Lines(), c.Output);
+        EXPECT_EQ(result.Err, c.Err);
+        for (const std::string& name : c.Unchanged) {
+            for (const auto& [fileName, bytes] : c.Files) {
+                if (fileName == name) {
+                    EXPECT_EQ(ReadAll(dir.File(name)), bytes) << name;
+                }
+            }
+        }
+        // Nothing half-written is left beside the targets.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
+            EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+        }
+    }
+}
+
+} // namespace
+} // namespace scrivox::test
