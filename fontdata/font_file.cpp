@@ -26,9 +26,13 @@ void PackRows(const TCharRecord& rec, int rowCount, std::span<std::uint8_t> out)
     for (int r = 0; r < rowCount; ++r) {
         const std::uint8_t* p = rec.Pixels[r];
         for (int k = 0; k < rec.PackedWidth; ++k) {
+            // Four pixels at once: keep the two low bits of each byte, then shift the second,
+            // third and fourth pixel down beside the first.
             const std::uint8_t* q = p + 4 * k;
-            out[pos++] = static_cast<std::uint8_t>((q[0] & 3) | ((q[1] & 3) << 2) |
-                                                   ((q[2] & 3) << 4) | ((q[3] & 3) << 6));
+            const std::uint32_t v = (std::uint32_t{q[0]} | (std::uint32_t{q[1]} << 8) |
+                                     (std::uint32_t{q[2]} << 16) | (std::uint32_t{q[3]} << 24)) &
+                                    0x03030303u;
+            out[pos++] = static_cast<std::uint8_t>(v | (v >> 6) | (v >> 12) | (v >> 18));
         }
     }
 }
@@ -64,14 +68,18 @@ TFontHeader ReadHeader(std::span<const std::uint8_t> data)
     return header;
 }
 
-void AppendHeader(common::TByteArray& out, const TFontHeader& header)
+// Writes the header into the first 268 bytes of out.
+void WriteHeader(std::span<std::uint8_t> out, const TFontHeader& header)
 {
-    out.insert(out.end(), std::begin(header.Prefix), std::end(header.Prefix));
-    out.push_back(header.GlyphHeight);
-    out.push_back(header.Reserved);
-    byte_io::AppendU16(out, header.GlyphCount);
-    for (std::int16_t entry : header.AsciiMap) {
-        byte_io::AppendU16(out, static_cast<std::uint16_t>(entry));
+    std::copy(std::begin(header.Prefix), std::end(header.Prefix), out.begin());
+    out[8] = header.GlyphHeight;
+    out[9] = header.Reserved;
+    out[10] = static_cast<std::uint8_t>(header.GlyphCount & 0xFF);
+    out[11] = static_cast<std::uint8_t>(header.GlyphCount >> 8);
+    for (std::size_t n = 0; n < 128; ++n) {
+        const auto entry = static_cast<std::uint16_t>(header.AsciiMap[n]);
+        out[12 + 2 * n] = static_cast<std::uint8_t>(entry & 0xFF);
+        out[13 + 2 * n] = static_cast<std::uint8_t>(entry >> 8);
     }
 }
 
@@ -218,32 +226,37 @@ common::TByteArray BuildFontFile(TFontState& state)
     const std::size_t count = header.GlyphCount;
     const int glyphHeight = header.GlyphHeight;
     const std::size_t dataStart = FontHeaderSize + 4 * count;
-    const std::vector<std::int32_t> match = FindFirstIdenticalGlyphs(state.Chars);
 
+    // Room for the largest possible file, so the buffer never moves; pages never written are
+    // never touched. Each block is packed right after its glyph is matched, while its rows are
+    // still in the cache.
     common::TByteArray out;
-    out.reserve(dataStart + count * 2);
-    AppendHeader(out, header);
+    out.reserve(dataStart + count * (2 + std::size_t(glyphHeight) * MaxPackedWidth));
     out.resize(dataStart, 0);
+    WriteHeader(out, header);
+    TGlyphMatcher matcher(state.Chars, glyphHeight);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::int32_t owner = match[i];
+        const std::int32_t owner = matcher.Next();
         if (owner == NoBlock) {
             continue;
         }
+        const std::size_t entry = FontHeaderSize + 4 * i;
         if (static_cast<std::size_t>(owner) != i) {
             // Copy the owner's offset, already written since owner < i.
             const std::size_t from = FontHeaderSize + 4 * static_cast<std::size_t>(owner);
-            std::copy_n(out.begin() + static_cast<std::ptrdiff_t>(from), 4,
-                        out.begin() + static_cast<std::ptrdiff_t>(FontHeaderSize + 4 * i));
+            for (std::size_t b = 0; b < 4; ++b) {
+                out[entry + b] = out[from + b];
+            }
             continue;
         }
         TCharRecord& rec = state.Chars[i];
-        byte_io::PutU32(out, FontHeaderSize + 4 * i, static_cast<std::uint32_t>(out.size()));
+        const std::size_t pos = out.size();
+        byte_io::PutU32(out, entry, static_cast<std::uint32_t>(pos));
         rec.PackedWidth = static_cast<std::uint8_t>(RoundUp(rec.Width, 4) / 4);
-        const std::size_t blockStart = out.size();
-        out.push_back(rec.Width);
-        out.push_back(rec.PackedWidth);
-        out.resize(blockStart + 2 + std::size_t{rec.PackedWidth} * std::size_t(glyphHeight));
-        PackCharRows(rec, glyphHeight, std::span(out).subspan(blockStart + 2), true);
+        out.resize(pos + 2 + std::size_t{rec.PackedWidth} * std::size_t(glyphHeight));
+        out[pos] = rec.Width;
+        out[pos + 1] = rec.PackedWidth;
+        PackCharRows(rec, glyphHeight, std::span(out).subspan(pos + 2), true);
     }
     return out;
 }

@@ -10,10 +10,60 @@ namespace fontdata {
 // Marks a glyph that is absent from the file (Empty 1) in a match table.
 constexpr std::int32_t NoBlock = -1;
 
-// For each glyph i: NoBlock when absent; else the first glyph j <= i that is present, has the
-// same Width and all 64 x 64 pixel bytes equal. j == i means glyph i gets a block of its own.
-// Finds matches through a hash of the glyph content, in time linear in the glyph count.
-std::vector<std::int32_t> FindFirstIdenticalGlyphs(const TChars& chars);
+// Finds, glyph by glyph in ascending order, the first earlier glyph with the same content, the
+// way a save shares blocks. Glyphs are grouped by a hash of Width and their first keyRows rows
+// (the font's stored rows, where glyphs usually differ); only glyphs whose group already has a
+// member are compared in full, through a hash of all their pixels. keyRows changes the speed,
+// never the result. The glyph set must not change while the matcher is in use.
+class TGlyphMatcher {
+public:
+    TGlyphMatcher(const TChars& chars, int keyRows);
+    TGlyphMatcher(const TGlyphMatcher&) = delete;
+    TGlyphMatcher& operator=(const TGlyphMatcher&) = delete;
+
+    // The match of the next glyph i (0 on the first call, then 1, 2, ...): NoBlock when absent;
+    // else the first glyph j <= i that is present, has the same Width and all 64 x 64 pixel bytes
+    // equal. j == i means glyph i gets a block of its own. Glyph i's first keyRows rows have just
+    // been read, so a caller that packs them right after finds them in the cache.
+    std::int32_t Next();
+
+private:
+    struct TSlot {
+        std::uint64_t Hash;
+        std::int32_t Value;
+    };
+    // Open addressing with linear probing in one array, sized for every glyph at once: a look-up
+    // costs one memory access, where a node map costs several.
+    class THashIndex {
+    public:
+        explicit THashIndex(std::size_t count);
+        // The value stored for hash, after storing value there when there was none; inserted
+        // tells which.
+        std::int32_t& FindOrInsert(std::uint64_t hash, std::int32_t value, bool& inserted);
+
+    private:
+        std::vector<TSlot> FSlots;
+        std::size_t FMask = 0;
+    };
+    struct TGroup {
+        std::int32_t First;
+        bool InFullIndex;
+    };
+
+    void AddOwner(std::int32_t index, std::uint64_t fullHash);
+    std::int32_t FindInFullIndex(std::int32_t index);
+
+    const TChars& FChars;
+    int FKeyRows;
+    std::size_t FNext = 0;
+    THashIndex FGroupOf;
+    std::vector<TGroup> FGroups;
+    THashIndex FChainHead;
+    std::vector<std::int32_t> FChainNext;
+};
+
+// The whole match table of TGlyphMatcher at once.
+std::vector<std::int32_t> FindFirstIdenticalGlyphs(const TChars& chars, int keyRows = MaxGlyphSize);
 
 // The same table from the plain ascending search over all earlier glyphs; quadratic, kept as the
 // reference the fast search must agree with.
