@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 kind="${1:-release}"
 packages=(build-essential cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev
-          libgl-dev clang-format)
+          libgl-dev clang-format fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Takes the README's screenshot of the font editor showing the sample font, on the offscreen
+# platform, into docs/glyphon.png.
+#   scripts/screenshot.sh                    build (scripts/setup.sh release), then grab
+#   scripts/screenshot.sh --regenerate-font  also render samples/font/dejavu16.fnt anew with
+#                                            tools/fontgen from the installed DejaVu Sans
+# BUILD_DIR=<dir> uses an existing build instead of running the set-up.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="${BUILD_DIR:-}"
+if [ -z "$build" ]; then
+    scripts/setup.sh release
+    build=build/release
+fi
+export QT_QPA_PLATFORM=offscreen
+
+if [ "${1:-}" = "--regenerate-font" ]; then
+    "$build/tools/fontgen/fontgen" samples/font/dejavu16.fnt "DejaVu Sans" 12
+fi
+mkdir -p docs
+"$build/glyphon/glyphon_screenshot" samples/font/dejavu16.fnt docs/glyphon.png
+echo "docs/glyphon.png written"
