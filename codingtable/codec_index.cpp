@@ -2,57 +2,71 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 namespace codingtable {
 
 namespace {
 
-// A node with more children than this gets a direct table over every unit value. For UTF-16
-// keys only the root does (a block of 65,536 entries), since deeper nodes rarely fan out wide.
+// A node below the root with more children than this gets a direct table over every unit
+// value; only byte tries do it, since a table over UTF-16 units takes 256 KiB.
 constexpr std::uint32_t DenseFromChildren = 16;
 
-// Collects output in a local block and hands it over in large pieces, so that the common case
-// of a one- or two-unit value costs a copy and no capacity check of the target string.
-template <typename Out> class TBlockWriter {
+template <typename Unit> constexpr std::size_t UnitValues = std::size_t{1} << (8 * sizeof(Unit));
+
+// Appends to a string or byte array through a raw write position, growing it in steps and
+// cutting it to what was written at the end. Most values are one unit, and this way they cost
+// one store instead of a capacity check in the container.
+template <typename Out> class TAppender {
 public:
     using Unit = typename Out::value_type;
 
-    explicit TBlockWriter(Out& out)
+    explicit TAppender(Out& out)
         : FOut(out)
+        , FStart(out.size())
+        , FAt(out.data() + out.size())
+        , FEnd(FAt)
     {
     }
-    TBlockWriter(const TBlockWriter&) = delete;
-    TBlockWriter& operator=(const TBlockWriter&) = delete;
-    ~TBlockWriter() { Flush(); }
+    TAppender(const TAppender&) = delete;
+    TAppender& operator=(const TAppender&) = delete;
+    ~TAppender() { Finish(); }
+
+    void Put(Unit unit)
+    {
+        if (FAt == FEnd) {
+            Grow(1);
+        }
+        *FAt++ = unit;
+    }
 
     void Put(const Unit* units, std::size_t count)
     {
-        if (count == 0) {
-            return;
+        if (count > static_cast<std::size_t>(FEnd - FAt)) {
+            Grow(count);
         }
-        if (count > BlockSize - FUsed) {
-            Flush();
-            if (count > BlockSize) {
-                FOut.insert(FOut.end(), units, units + count);
-                return;
-            }
+        if (count != 0) {
+            std::memcpy(FAt, units, count * sizeof(Unit));
+            FAt += count;
         }
-        std::memcpy(FBlock + FUsed, units, count * sizeof(Unit));
-        FUsed += count;
     }
 
-    void Flush()
-    {
-        FOut.insert(FOut.end(), FBlock, FBlock + FUsed);
-        FUsed = 0;
-    }
+    void Finish() { FOut.resize(static_cast<std::size_t>(FAt - FOut.data())); }
 
 private:
-    static constexpr std::size_t BlockSize = 1024;
+    // Grows by at least what this appender wrote so far, so its growing costs time in
+    // proportion to its own output, however large the container already was.
+    void Grow(std::size_t need)
+    {
+        const auto used = static_cast<std::size_t>(FAt - FOut.data());
+        FOut.resize(used + std::max({need, used - FStart, std::size_t{64}}));
+        FAt = FOut.data() + used;
+        FEnd = FOut.data() + FOut.size();
+    }
+
     Out& FOut;
-    Unit FBlock[BlockSize];
-    std::size_t FUsed = 0;
+    std::size_t FStart;
+    Unit* FAt;
+    Unit* FEnd;
 };
 
 bool IsSilentText(const UString& text)
@@ -102,9 +116,8 @@ void TFirstMatchTrie<Unit>::Build(const std::vector<std::span<const Unit>>& keys
 
     FNodes.assign(build.size(), TNode{});
     FEdgeUnits.clear();
-    FEdgeNodes.clear();
+    FEdgeLinks.clear();
     FDense.clear();
-    constexpr std::size_t UnitValues = std::size_t{1} << (8 * sizeof(Unit));
     // Children always have higher numbers than their parent, so one backward pass sees every
     // subtree complete before its root.
     for (std::size_t n = build.size(); n-- > 0;) {
@@ -116,77 +129,51 @@ void TFirstMatchTrie<Unit>::Build(const std::vector<std::span<const Unit>>& keys
                 std::min(node.SubMin, FNodes[static_cast<std::size_t>(child.second)].SubMin);
         }
     }
-    for (std::size_t n = 0; n < build.size(); ++n) {
+    auto linkTo = [this](std::int32_t child) {
+        const TNode& node = FNodes[static_cast<std::size_t>(child)];
+        return node.SubMin == node.Best ? -2 - node.Best : child;
+    };
+    FRoot.assign(UnitValues<Unit>, NoChild);
+    for (const auto& child : build[0].Children) {
+        FRoot[static_cast<std::size_t>(child.first)] = linkTo(child.second);
+    }
+    for (std::size_t n = 1; n < build.size(); ++n) {
         TNode& node = FNodes[n];
         const auto& children = build[n].Children;
-        const bool dense = children.size() > DenseFromChildren && (sizeof(Unit) == 1 || n == 0);
-        if (dense) {
-            node.Dense = static_cast<std::int32_t>(FDense.size() / UnitValues);
+        if (sizeof(Unit) == 1 && children.size() > DenseFromChildren) {
+            node.Dense = static_cast<std::int32_t>(FDense.size() / UnitValues<Unit>);
             const std::size_t base = FDense.size();
-            FDense.resize(base + UnitValues, -1);
+            FDense.resize(base + UnitValues<Unit>, NoChild);
             for (const auto& child : children) {
-                FDense[base + static_cast<std::size_t>(child.first)] = child.second;
+                FDense[base + static_cast<std::size_t>(child.first)] = linkTo(child.second);
             }
         } else {
             node.First = static_cast<std::uint32_t>(FEdgeUnits.size());
             node.Count = static_cast<std::uint32_t>(children.size());
             for (const auto& child : children) {
                 FEdgeUnits.push_back(child.first);
-                FEdgeNodes.push_back(child.second);
+                FEdgeLinks.push_back(linkTo(child.second));
             }
         }
     }
 }
 
 template <typename Unit>
-std::int32_t TFirstMatchTrie<Unit>::Child(const TNode& node, Unit unit) const
+std::int32_t TFirstMatchTrie<Unit>::FirstMatch(const Unit* input, std::size_t size,
+                                               std::size_t& keyLength) const
 {
-    constexpr std::size_t UnitValues = std::size_t{1} << (8 * sizeof(Unit));
-    if (node.Dense >= 0) {
-        return FDense[static_cast<std::size_t>(node.Dense) * UnitValues +
-                      static_cast<std::size_t>(unit)];
-    }
-    const Unit* first = FEdgeUnits.data() + node.First;
-    const Unit* last = first + node.Count;
-    if (node.Count <= 8) {
-        for (const Unit* u = first; u != last; ++u) {
-            if (*u == unit) {
-                return FEdgeNodes[static_cast<std::size_t>(u - FEdgeUnits.data())];
-            }
-        }
+    if (size == 0) {
         return -1;
     }
-    const Unit* u = std::lower_bound(first, last, unit);
-    if (u == last || *u != unit) {
+    const std::int32_t link = RootLink(input[0]);
+    if (link == NoChild) {
         return -1;
     }
-    return FEdgeNodes[static_cast<std::size_t>(u - FEdgeUnits.data())];
-}
-
-template <typename Unit>
-std::int32_t TFirstMatchTrie<Unit>::FirstMatch(const Unit* input, std::size_t size) const
-{
-    if (FNodes.empty()) {
-        return -1;
+    if (IsFinal(link)) {
+        keyLength = 1;
+        return FinalEntry(link);
     }
-    const TNode* node = FNodes.data();
-    std::int32_t best = NoEntry;
-    for (std::size_t i = 0; i < size; ++i) {
-        const std::int32_t child = Child(*node, input[i]);
-        if (child < 0) {
-            break;
-        }
-        node = &FNodes[static_cast<std::size_t>(child)];
-        // Nothing at or below this node comes earlier in the table than what we have.
-        if (node->SubMin >= best) {
-            break;
-        }
-        best = std::min(best, node->Best);
-        if (best == node->SubMin) {
-            break;
-        }
-    }
-    return best == NoEntry ? -1 : best;
+    return FirstMatchFrom(link, input, size, keyLength);
 }
 
 template class TFirstMatchTrie<std::uint8_t>;
@@ -223,8 +210,8 @@ bool TCodecIndex::Matches(const TCodeTable& table) const
     }
     for (std::size_t i = 0; i < table.size(); ++i) {
         const TTableRecord& entry = table[i];
-        const TValue& decode = FDecodeValues[i];
-        const TValue& encode = FEncodeValues[i];
+        const TDecodeValue& decode = FDecodeValues[i];
+        const TEncodeValue& encode = FEncodeValues[i];
         if (entry.Stop != decode.Stop || entry.Bytes.size() != encode.Length ||
             entry.Text.size() != encode.KeyLength ||
             !std::equal(entry.Bytes.begin(), entry.Bytes.end(), FBytes.begin() + encode.Offset)) {
@@ -256,21 +243,22 @@ void TCodecIndex::Build(const TCodeTable& table)
         byteKeys.emplace_back(entry.Bytes.data(), entry.Bytes.size());
         textKeys.emplace_back(entry.Text.data(), entry.Text.size());
 
-        TValue decode;
-        decode.KeyLength = static_cast<std::uint32_t>(entry.Bytes.size());
+        TDecodeValue decode;
         decode.Offset = static_cast<std::uint32_t>(FTexts.size());
         decode.Stop = entry.Stop;
         // A text of the one character U+0000 stands for stop data that shows nothing.
         if (!IsSilentText(entry.Text)) {
             decode.Length = static_cast<std::uint32_t>(entry.Text.size());
+            decode.First = entry.Text.empty() ? u'\0' : entry.Text[0];
             FTexts.insert(FTexts.end(), entry.Text.begin(), entry.Text.end());
         }
         FDecodeValues.push_back(decode);
 
-        TValue encode;
-        encode.KeyLength = static_cast<std::uint32_t>(entry.Text.size());
+        TEncodeValue encode;
         encode.Offset = static_cast<std::uint32_t>(FBytes.size());
         encode.Length = static_cast<std::uint32_t>(entry.Bytes.size());
+        encode.KeyLength = static_cast<std::uint32_t>(entry.Text.size());
+        encode.First = entry.Bytes.empty() ? 0 : entry.Bytes[0];
         FBytes.insert(FBytes.end(), entry.Bytes.begin(), entry.Bytes.end());
         FEncodeValues.push_back(encode);
     }
@@ -286,21 +274,34 @@ std::size_t TCodecIndex::Decode(const TTable& table, const std::uint8_t* data, s
                                 UString& text, const TLeadBytes& leadBytes, int maxLen,
                                 bool& stopped)
 {
+    using TTrie = TFirstMatchTrie<std::uint8_t>;
     const std::array<UString, 256>& raw = FRawTexts.For(table);
     // Decoding stops once maxLen bytes are consumed, but an entry that starts before that point
     // is read whole, even past it.
     const std::size_t end = maxLen > 0 ? std::min(size, static_cast<std::size_t>(maxLen)) : size;
-    TBlockWriter<UString> out(text);
+    TAppender<UString> out(text);
     std::size_t pos = 0;
     bool stop = false;
     bool rawNext = false;
     while (!stop && pos < end) {
         if (!rawNext) {
-            const std::int32_t entry = FByteTrie.FirstMatch(data + pos, size - pos);
+            // Most keys end at their first or second byte, so the first step is taken here.
+            const std::int32_t link = FByteTrie.RootLink(data[pos]);
+            std::int32_t entry = -1;
+            std::size_t keyLength = 1;
+            if (TTrie::IsFinal(link)) {
+                entry = TTrie::FinalEntry(link);
+            } else if (link != TTrie::NoChild) {
+                entry = FByteTrie.FirstMatchFrom(link, data + pos, size - pos, keyLength);
+            }
             if (entry >= 0) {
-                const TValue& value = FDecodeValues[static_cast<std::size_t>(entry)];
-                out.Put(FTexts.data() + value.Offset, value.Length);
-                pos += value.KeyLength;
+                const TDecodeValue& value = FDecodeValues[static_cast<std::size_t>(entry)];
+                if (value.Length == 1) {
+                    out.Put(value.First);
+                } else {
+                    out.Put(FTexts.data() + value.Offset, value.Length);
+                }
+                pos += keyLength;
                 stop = value.Stop;
                 continue;
             }
@@ -318,35 +319,52 @@ std::size_t TCodecIndex::Decode(const TTable& table, const std::uint8_t* data, s
 
 std::size_t TCodecIndex::Encode(const TTable& table, const UString& text, TByteArray& dest) const
 {
+    using TTrie = TFirstMatchTrie<char16_t>;
     const TByteMaskView mask = MaskOf(table);
-    const bool maskHasPrefix = !mask.Prefix.empty();
+    // With a prefix, only its first character can start an escape; without one, any can.
+    const bool anyCanEscape = mask.Prefix.empty();
+    const char16_t escapeStart = anyCanEscape ? u'\0' : mask.Prefix[0];
     const std::size_t start = dest.size();
-    TBlockWriter<TByteArray> out(dest);
-    const char16_t* units = text.data();
-    const std::size_t size = text.size();
-    std::size_t pos = 0;
-    while (pos < size) {
-        // Escapes come before entries.
-        if (!maskHasPrefix || units[pos] == mask.Prefix[0]) {
-            std::uint8_t byte = 0;
-            std::size_t consumed = 0;
-            if (MatchByteMask(mask, std::u16string_view(units + pos, size - pos), byte, consumed)) {
-                out.Put(&byte, 1);
-                pos += consumed;
+    {
+        TAppender<TByteArray> out(dest);
+        const char16_t* units = text.data();
+        const std::size_t size = text.size();
+        std::size_t pos = 0;
+        while (pos < size) {
+            const char16_t unit = units[pos];
+            // Escapes come before entries.
+            if (anyCanEscape || unit == escapeStart) {
+                std::uint8_t byte = 0;
+                std::size_t consumed = 0;
+                if (MatchByteMask(mask, std::u16string_view(units + pos, size - pos), byte,
+                                  consumed)) {
+                    out.Put(byte);
+                    pos += consumed;
+                    continue;
+                }
+            }
+            const std::int32_t link = FTextTrie.RootLink(unit);
+            std::int32_t entry = -1;
+            std::size_t keyLength = 1;
+            if (TTrie::IsFinal(link)) {
+                entry = TTrie::FinalEntry(link);
+            } else if (link != TTrie::NoChild) {
+                entry = FTextTrie.FirstMatchFrom(link, units + pos, size - pos, keyLength);
+            }
+            if (entry >= 0) {
+                const TEncodeValue& value = FEncodeValues[static_cast<std::size_t>(entry)];
+                if (value.Length == 1) {
+                    out.Put(value.First);
+                } else {
+                    out.Put(FBytes.data() + value.Offset, value.Length);
+                }
+                pos += keyLength;
                 continue;
             }
+            out.Put(table.DefaultBytes.data(), table.DefaultBytes.size());
+            ++pos;
         }
-        const std::int32_t entry = FTextTrie.FirstMatch(units + pos, size - pos);
-        if (entry >= 0) {
-            const TValue& value = FEncodeValues[static_cast<std::size_t>(entry)];
-            out.Put(FBytes.data() + value.Offset, value.Length);
-            pos += value.KeyLength;
-            continue;
-        }
-        out.Put(table.DefaultBytes.data(), table.DefaultBytes.size());
-        ++pos;
     }
-    out.Flush();
     return dest.size() - start;
 }
 

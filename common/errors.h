@@ -12,7 +12,10 @@ namespace common {
 // Message() may be empty.
 class EError : public std::runtime_error {
 public:
-    explicit EError(const std::string& message) : std::runtime_error(message) {}
+    explicit EError(const std::string& message)
+        : std::runtime_error(message)
+    {
+    }
     virtual const char* ClassName() const = 0;
     std::string Message() const { return what(); }
 };
@@ -35,14 +38,20 @@ private:
 // An integer conversion that failed: "'%s' is not a valid integer value".
 class EConvertError : public EError {
 public:
-    explicit EConvertError(const std::string& message) : EError(message) {}
+    explicit EConvertError(const std::string& message)
+        : EError(message)
+    {
+    }
     const char* ClassName() const override { return "EConvertError"; }
 };
 
 // A file that cannot be opened, read, written or renamed.
 class EInOutError : public EError {
 public:
-    explicit EInOutError(const std::string& message) : EError(message) {}
+    explicit EInOutError(const std::string& message)
+        : EError(message)
+    {
+    }
     const char* ClassName() const override { return "EInOutError"; }
 };
 

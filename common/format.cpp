@@ -26,8 +26,8 @@ std::string NumberText(std::int64_t value, char kind, int precision)
         } while (bits != 0);
     } else {
         negative = value < 0;
-        std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value)
-                                           : static_cast<std::uint64_t>(value);
+        std::uint64_t magnitude =
+            negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
         do {
             digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
             magnitude /= 10;
@@ -101,8 +101,9 @@ std::string Format(const std::string& fmt, std::initializer_list<TFormatArg> arg
         std::string piece;
         if (spec.Kind == 's') {
             if (const auto* text = std::get_if<std::string>(&*arg)) {
-                piece = spec.Precision >= 0 ? text->substr(0, static_cast<std::size_t>(spec.Precision))
-                                            : *text;
+                piece = spec.Precision >= 0
+                            ? text->substr(0, static_cast<std::size_t>(spec.Precision))
+                            : *text;
             }
         } else if (const auto* number = std::get_if<std::int64_t>(&*arg)) {
             piece = NumberText(*number, spec.Kind, spec.Precision);

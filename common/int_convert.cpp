@@ -50,7 +50,8 @@ std::int32_t StrToIntCode(const std::string& text, int& code)
     std::uint64_t value = 0;
     const std::size_t firstDigit = i;
     for (; i < n; ++i) {
-        int digit = hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        int digit =
+            hex ? HexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
         if (digit < 0) {
             break;
         }
