@@ -108,7 +108,7 @@ int TGameTextSet::FindItem(const std::string& name)
     return value;
 }
 
-UString TGameTextSet::GetLinkedText(const std::string& parentName, int index)
+const UString& TGameTextSet::LinkedTextRef(const std::string& parentName, int index)
 {
     const TGameText& parent = Item(FindItem(parentName));
     if (index < 0 || index >= parent.Count()) {
@@ -116,6 +116,11 @@ UString TGameTextSet::GetLinkedText(const std::string& parentName, int index)
                            {index, parent.Count() - 1}, LogProc);
     }
     return parent.Messages[static_cast<std::size_t>(index)].Text;
+}
+
+UString TGameTextSet::GetLinkedText(const std::string& parentName, int index)
+{
+    return LinkedTextRef(parentName, index);
 }
 
 void TGameTextSet::SetLink(int item, int index, const std::string& parentName, int parentIndex)
@@ -128,6 +133,11 @@ void TGameTextSet::SetLink(int item, int index, const std::string& parentName, i
 
 UString TGameTextSet::GetString(int item, int index)
 {
+    return StringRef(item, index);
+}
+
+const UString& TGameTextSet::StringRef(int item, int index)
+{
     if (item < 0 || item >= ItemCount()) {
         throw ECreateError("Items out of bounds! (%d/%d)", {item, ItemCount() - 1}, LogProc);
     }
@@ -137,7 +147,7 @@ UString TGameTextSet::GetString(int item, int index)
     }
     const TTextMessage& message = owner.Messages[static_cast<std::size_t>(index)];
     if (message.Linked) {
-        return GetLinkedText(message.ParentName, message.ParentIndex);
+        return LinkedTextRef(message.ParentName, message.ParentIndex);
     }
     return message.Text;
 }

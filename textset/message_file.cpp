@@ -102,7 +102,7 @@ std::size_t BuildMessageFile(TGameTextSet& set, common::TByteArray& buffer, int 
         set.ExportString(&buffer, UString(), true);
         WriteWord(buffer, entry + 4, buffer.size());
         WriteWord(buffer, entry + 12, buffer.size());
-        set.ExportString(&buffer, set.GetString(item, static_cast<int>(i)), true);
+        set.ExportString(&buffer, set.StringRef(item, static_cast<int>(i)), true);
         if (buffer.size() > 0xFFFFFFFFu) {
             throw ECreateError("BuildMessageFile: %s would pass 4 GiB!", {owner.Name}, set.LogProc);
         }

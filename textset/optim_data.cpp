@@ -3,9 +3,10 @@
 #include "common/int_convert.h"
 #include "textset/game_text_set.h"
 
+#include <cstdint>
+#include <functional>
 #include <string_view>
-#include <unordered_map>
-#include <utility>
+#include <vector>
 
 // Duplicate removal and the optimize data file that records the links.
 
@@ -20,15 +21,59 @@ struct TOccurrence {
     int Index;
 };
 
+// The first occurrence of every text seen so far, in one flat open-addressing table: a slot holds
+// the high half of the text's hash and the number of its occurrence (0 marks a free slot), so a
+// lookup touches one slot and compares texts only when the hash halves agree.
+class TFirstOccurrences {
+public:
+    TFirstOccurrences(const TGameTextSet& set, std::size_t strings)
+        : FSet(set)
+    {
+        std::size_t capacity = 16;
+        while (capacity < 2 * strings) {
+            capacity *= 2;
+        }
+        FSlots.assign(capacity, 0);
+        FOccurrences.reserve(strings);
+    }
+
+    // The first occurrence of text, or {-1, -1} after recording (item, index) as the first.
+    TOccurrence FindOrAdd(const UString& text, int item, int index)
+    {
+        const std::size_t hash = std::hash<std::u16string_view>()(text);
+        const auto tag = static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
+        const std::size_t mask = FSlots.size() - 1;
+        for (std::size_t pos = hash & mask;; pos = (pos + 1) & mask) {
+            const std::uint64_t slot = FSlots[pos];
+            if (slot == 0) {
+                FOccurrences.push_back({item, index});
+                FSlots[pos] = static_cast<std::uint64_t>(tag) << 32 | FOccurrences.size();
+                return {-1, -1};
+            }
+            if (static_cast<std::uint32_t>(slot >> 32) == tag) {
+                const TOccurrence& first = FOccurrences[(slot & 0xFFFFFFFFu) - 1];
+                if (FSet.Item(first.Item).Messages[static_cast<std::size_t>(first.Index)].Text ==
+                    text) {
+                    return first;
+                }
+            }
+        }
+    }
+
+private:
+    const TGameTextSet& FSet;
+    std::vector<std::uint64_t> FSlots;
+    std::vector<TOccurrence> FOccurrences;
+};
+
 } // namespace
 
 void TGameTextSet::Optimize(const TProgressFunc& progress)
 {
-    // The first occurrence of every text seen so far. Items are visited in order, so the entry a
-    // text finds is the earliest string with that text, the one a full search would find. The
-    // views stay valid: linking does not touch any Text.
-    std::unordered_map<std::u16string_view, TOccurrence> first;
-    first.reserve(static_cast<std::size_t>(StringCount()));
+    // Items are visited in order, so the occurrence a text finds is the earliest string with that
+    // text: the one a full search would find. Linking does not touch any Text, so the texts the
+    // table points at stay as they were.
+    TFirstOccurrences first(*this, static_cast<std::size_t>(StringCount()));
     const int count = ItemCount();
     for (int i = 0; i < count; ++i) {
         TGameText& item = Item(i);
@@ -36,10 +81,10 @@ void TGameTextSet::Optimize(const TProgressFunc& progress)
             return;
         }
         for (int j = 0; j < item.Count(); ++j) {
-            const UString& text = item.Messages[static_cast<std::size_t>(j)].Text;
-            auto [found, inserted] = first.try_emplace(text, TOccurrence{i, j});
-            if (!inserted) {
-                SetLink(i, j, Item(found->second.Item).Name, found->second.Index);
+            const TOccurrence found =
+                first.FindOrAdd(item.Messages[static_cast<std::size_t>(j)].Text, i, j);
+            if (found.Item >= 0) {
+                SetLink(i, j, Item(found.Item).Name, found.Index);
             }
         }
     }

@@ -112,11 +112,8 @@ UString TGameTextSet::SaveTextToString()
     return text;
 }
 
-void TGameTextSet::SaveTextToList(common::TUnicodeLines* list)
+void TGameTextSet::CheckTextsHaveNoNul()
 {
-    if (list == nullptr) {
-        throw ECreateError("SaveTextToList: List does not assigned!", LogProc);
-    }
     // The line list ends its text at U+0000, which would silently drop every string after it;
     // such a text is refused instead.
     for (const auto& item : FItems) {
@@ -129,14 +126,81 @@ void TGameTextSet::SaveTextToList(common::TUnicodeLines* list)
             }
         }
     }
+}
+
+std::int64_t TGameTextSet::TextFileUnitsBound(std::size_t headerFrame) const
+{
+    // A line break grows by at most one unit on disk (LF to CR LF); a header's count has at most
+    // 11 characters.
+    auto units = [](const UString& text) {
+        std::int64_t breaks = 0;
+        for (char16_t c : text) {
+            breaks += (c == u'\n' || c == u'\r' || c == u'\u2028') ? 1 : 0;
+        }
+        return static_cast<std::int64_t>(text.size()) + breaks;
+    };
+    const std::int64_t block = units(StringsEndDelimiter) + units(StringsSeparator);
+    std::int64_t total = 2;
+    for (const auto& item : FItems) {
+        total += 2 * static_cast<std::int64_t>(headerFrame + item->Name.size() + 11);
+        for (const auto& message : item->Messages) {
+            if (!message.Linked) {
+                total += units(message.Text) + block;
+            }
+        }
+    }
+    return total;
+}
+
+void TGameTextSet::SaveTextToList(common::TUnicodeLines* list)
+{
+    if (list == nullptr) {
+        throw ECreateError("SaveTextToList: List does not assigned!", LogProc);
+    }
+    CheckTextsHaveNoNul();
     list->SetText(SaveTextToString());
 }
 
 void TGameTextSet::SaveTextToFile(const std::string& fileName)
 {
-    common::TUnicodeLines list;
-    SaveTextToList(&list);
-    list.SaveToFile(fileName);
+    CheckTextsHaveNoNul();
+    const std::string prefix = common::Utf16ToNarrow(ItemPrefix);
+    const std::string delimiter = common::Utf16ToNarrow(ItemInfoDelimiter);
+    const std::string postfix = common::Utf16ToNarrow(ItemPostfix);
+
+    // The list splits at line breaks only, so pieces of text that end in LF can go through it one
+    // at a time: no line and no CR LF pair spans two pieces, and the joined bytes are those of
+    // the whole text. A piece that does not end in LF waits for the next one.
+    std::string bytes;
+    bytes.reserve(2 + 2 * static_cast<std::size_t>(TextFileUnitsBound(
+                              prefix.size() + delimiter.size() + postfix.size())));
+    UString piece;
+    auto flush = [&bytes, &piece] {
+        common::TUnicodeLines list;
+        list.SetText(piece);
+        const std::string pieceBytes = list.SaveToBytes();
+        bytes.append(pieceBytes, bytes.empty() ? 0 : 2, std::string::npos);
+        piece.clear();
+    };
+    for (const auto& item : FItems) {
+        piece += common::NarrowToUtf16(
+            common::Format("%s%s%s%d%s", {prefix, item->Name, delimiter,
+                                          static_cast<std::int64_t>(item->Count()), postfix}));
+        for (const auto& message : item->Messages) {
+            if (!message.Linked) {
+                piece += message.Text;
+                piece += StringsEndDelimiter;
+                piece += StringsSeparator;
+            }
+        }
+        if (!piece.empty() && piece.back() == u'\n') {
+            flush();
+        }
+    }
+    if (!piece.empty() || bytes.empty()) {
+        flush();
+    }
+    common::WriteFileAtomic(fileName, bytes);
 }
 
 void TGameTextSet::LoadTextFromFile(const std::string& fileName, bool optimized)
@@ -144,9 +208,23 @@ void TGameTextSet::LoadTextFromFile(const std::string& fileName, bool optimized)
     if (!common::FileExists(fileName)) {
         throw ECreateError("File does not exist: %s", {fileName}, LogProc);
     }
-    common::TUnicodeLines list;
-    list.LoadFromFile(fileName);
-    LoadTextFromList(&list, optimized);
+    // The lines joined with LF alone are the list's text without its CRs (a line never holds
+    // one), and the lines are freed before the text is parsed.
+    UString content;
+    {
+        common::TUnicodeLines list;
+        list.LoadFromFile(fileName);
+        std::size_t length = 0;
+        for (const auto& line : list.Lines) {
+            length += line.size() + 1;
+        }
+        content.reserve(length);
+        for (const auto& line : list.Lines) {
+            content += line;
+            content += u'\n';
+        }
+    }
+    LoadCleanText(content, optimized);
 }
 
 void TGameTextSet::LoadTextFromList(const common::TUnicodeLines* list, bool optimized)
@@ -159,13 +237,17 @@ void TGameTextSet::LoadTextFromList(const common::TUnicodeLines* list, bool opti
 
 void TGameTextSet::LoadTextFromString(const UString& text, bool optimized)
 {
+    LoadCleanText(RemoveCR(text), optimized);
+}
+
+void TGameTextSet::LoadCleanText(const UString& content, bool optimized)
+{
     if (!CheckStructure()) {
         throw ECreateError("LoadTextFromString: Invalid structure string(s)!", LogProc);
     }
     if (!optimized) {
         Clear();
     }
-    const UString content = RemoveCR(text);
     // Positions are int, as the messages show them; a larger text cannot be addressed.
     if (content.size() > static_cast<std::size_t>(INT_MAX) - 16) {
         throw ECreateError("LoadTextFromString: Text is too long!", LogProc);

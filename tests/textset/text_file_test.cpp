@@ -62,6 +62,41 @@ TEST_F(TextFileTest, TextsSurviveTheFileAsFarAsLineBreaksAllow)
     EXPECT_TRUE(Log.empty());
 }
 
+// The file is written an item at a time; its bytes must be those of the whole text put through
+// the line list, whatever the texts and structure strings hold.
+TEST_F(TextFileTest, FileBytesEqualThoseOfTheWholeTextThroughTheLineList)
+{
+    const std::vector<UString> texts = {u"",     u"a\r",   u"\nb",          u"c\r\n", u"d\u2028",
+                                        u"\r\r", u"e\n\n", u"\u00E9\u3042", u"{E}"};
+    struct Structure {
+        UString Postfix;
+        UString Separator;
+    };
+    const Structure structures[] = {{u"]\n\n", u"\n\n"}, {u"]", u""}, {u"]\r", u"\r"}};
+    TTempDir dir;
+    for (const Structure& structure : structures) {
+        for (int items = 0; items < 4; ++items) {
+            Set.Clear();
+            Set.ItemPostfix = structure.Postfix;
+            Set.StringsSeparator = structure.Separator;
+            for (int i = 0; i < items; ++i) {
+                // Every rotation of the texts, so each ends a piece somewhere.
+                std::vector<UString> rotated(texts.begin() + i, texts.end());
+                rotated.insert(rotated.end(), texts.begin(), texts.begin() + i);
+                AddItem("f" + std::to_string(i) + ".msg", rotated);
+            }
+            if (items > 1) {
+                Set.SetLink(1, 2, "f0.msg", 0);
+            }
+            common::TUnicodeLines list;
+            Set.SaveTextToList(&list);
+            Set.SaveTextToFile(dir.File("text.txt"));
+            EXPECT_EQ(common::ReadFileBytes(dir.File("text.txt")), list.SaveToBytes())
+                << items << " items";
+        }
+    }
+}
+
 TEST_F(TextFileTest, ANulInATextIsRefusedInsteadOfCuttingTheFile)
 {
     // The line list ends its text at U+0000: everything after it would be lost.

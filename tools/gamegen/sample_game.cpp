@@ -5,6 +5,7 @@
 #include "tools/gamegen/message_writer.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 
@@ -91,7 +92,7 @@ class TSampleEncoder {
 public:
     TSampleEncoder()
     {
-        FCodes[u'\n'] = "\x01";
+        FCodes[u'\n'] = std::string(1, '\x01');
         for (int b = 0x20; b <= 0x7E; ++b) {
             if (b != '@' && b != '{' && b != '}') {
                 FCodes[static_cast<char16_t>(b)] = std::string(1, static_cast<char>(b));
@@ -150,6 +151,9 @@ std::vector<TGeneratedFile> SampleGameFiles()
 
 void WriteFiles(const std::string& dir, const std::vector<TGeneratedFile>& files)
 {
+    if (!dir.empty()) {
+        std::filesystem::create_directories(dir);
+    }
     std::string prefix = dir;
     if (!prefix.empty() && !common::IsPathSeparator(prefix.back())) {
         prefix += common::PathSeparator();

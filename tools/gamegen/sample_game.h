@@ -17,7 +17,7 @@ struct TGeneratedFile {
 // extracts and builds back to the same bytes.
 std::vector<TGeneratedFile> SampleGameFiles();
 
-// Writes files into dir (which must exist).
+// Writes files into dir, made first when it does not exist.
 void WriteFiles(const std::string& dir, const std::vector<TGeneratedFile>& files);
 
 } // namespace gamegen

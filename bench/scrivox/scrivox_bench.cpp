@@ -1,0 +1,240 @@
+// Measures the two runs of scrivox on a generated corpus against a plain read and write of the
+// same bytes, and the duplicate search alone against its quadratic reference.
+//
+//   scrivox_bench [files] [strings]      (defaults: 1000 files, 1000000 strings)
+
+#include "common/file_util.h"
+#include "textset/game_text_set.h"
+#include "tools/gamegen/corpus.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct TMeasure {
+    double Seconds = 0;
+    double PeakMiB = 0;
+    int Status = -1;
+};
+
+// Runs a program with stdout discarded and returns its wall time and peak resident memory.
+TMeasure RunChild(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    TMeasure measure;
+    measure.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    measure.PeakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    measure.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return measure;
+}
+
+// The plain job: read the "r" files of a list whole, one at a time, and write files of the sizes
+// the "w" lines give, each through a temporary file and a rename as scrivox does.
+int PlainReadWrite(const std::string& listFile)
+{
+    std::ifstream list(listFile);
+    std::string kind;
+    std::string path;
+    std::string data(1, 'x');
+    while (list >> kind >> path) {
+        if (kind == "r") {
+            data = common::ReadFileBytes(path);
+            if (data.empty()) {
+                data.assign(1, 'x');
+            }
+        } else {
+            std::size_t size = 0;
+            list >> size;
+            std::string bytes;
+            bytes.reserve(size);
+            while (bytes.size() < size) {
+                bytes.append(data, 0, std::min(data.size(), size - bytes.size()));
+            }
+            common::WriteFileAtomic(path, bytes);
+        }
+    }
+    return 0;
+}
+
+// A text set of count corpus strings spread over items of 1,000 strings, as the runs hold it.
+void FillSet(textset::TGameTextSet& set, std::int64_t count)
+{
+    const std::vector<std::u16string> texts = gamegen::CorpusTexts(count, 30, 7000, 1);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i % 1000 == 0) {
+            std::string name(1, 'm');
+            name += std::to_string(i / 1000);
+            name.append(".msg");
+            set.AddItem(name);
+        }
+        set.AddString(set.ItemCount() - 1, texts[i]);
+    }
+}
+
+double TimeOptimize(std::int64_t count, bool fullSearch, int repeats)
+{
+    double best = 1e9;
+    for (int i = 0; i < repeats; ++i) {
+        textset::TGameTextSet set(nullptr);
+        FillSet(set, count);
+        const auto start = Clock::now();
+        if (fullSearch) {
+            textset::OptimizeByFullSearch(set, nullptr);
+        } else {
+            set.Optimize(nullptr);
+        }
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+std::uintmax_t SizeOf(const fs::path& path)
+{
+    return fs::file_size(path);
+}
+
+void Report(const char* what, const TMeasure& run, const TMeasure& plain)
+{
+    std::printf("%-8s %8.2f s  %8.1f MiB peak   plain read+write %6.3f s  %6.1f MiB   ratio "
+                "%5.1f x time\n",
+                what, run.Seconds, run.PeakMiB, plain.Seconds, plain.PeakMiB,
+                run.Seconds / plain.Seconds);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--plain") {
+        return PlainReadWrite(argv[2]);
+    }
+    gamegen::TCorpusOptions options;
+    if (argc > 1) {
+        options.Files = std::atoi(argv[1]);
+    }
+    if (argc > 2) {
+        options.Strings = std::atoll(argv[2]);
+    }
+    const std::string self = fs::canonical("/proc/self/exe").string();
+
+    char pattern[] = "/tmp/scrivox_bench_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path work = pattern;
+    const fs::path game = work / "game";
+    const fs::path plainDir = work / "plain";
+    fs::create_directories(game);
+    fs::create_directories(plainDir);
+
+    std::printf("corpus: %d files, %lld strings, %d%% repeated, %d-entry table\n", options.Files,
+                static_cast<long long>(options.Strings), options.DuplicatePercent,
+                options.TableEntries);
+    const gamegen::TCorpusStats stats = gamegen::WriteCorpus(game.string(), options);
+    const double messageMiB = static_cast<double>(stats.MessageBytes) / (1 << 20);
+    const double textMiB = static_cast<double>(2 * stats.TextUnits) / (1 << 20);
+    std::printf("message data %.1f MiB, its UTF-16 text %.1f MiB, %lld strings repeat\n",
+                messageMiB, textMiB, static_cast<long long>(stats.Duplicates));
+
+    std::vector<fs::path> messages;
+    for (const auto& entry : fs::directory_iterator(game)) {
+        if (entry.path().extension() == ".msg") {
+            messages.push_back(entry.path());
+        }
+    }
+    std::sort(messages.begin(), messages.end());
+    std::vector<std::string> originals;
+    for (const fs::path& path : messages) {
+        originals.push_back(common::ReadFileBytes(path.string()));
+    }
+
+    const std::string table = (game / "corpus.tbl").string();
+    const std::string text = (work / "text.txt").string();
+    const std::string opt = (work / "opt.txt").string();
+    const TMeasure extract = RunChild({SCRIVOX_EXE, "-e", game.string(), table, text, opt});
+    const TMeasure build = RunChild({SCRIVOX_EXE, "-b", game.string(), table, text, opt});
+    if (extract.Status != 0 || build.Status != 0) {
+        std::printf("scrivox failed: extract %d, build %d\n", extract.Status, build.Status);
+        return 1;
+    }
+    bool identical = true;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        identical = identical && common::ReadFileBytes(messages[i].string()) == originals[i];
+    }
+
+    // The plain jobs move the same bytes: the extract reads the message files and writes the
+    // text file and optimize data; the build reads those two and writes the message files.
+    const std::string extractList = (work / "extract.list").string();
+    const std::string buildList = (work / "build.list").string();
+    {
+        std::ofstream list(extractList);
+        for (const fs::path& path : messages) {
+            list << "r " << path.string() << "\n";
+        }
+        list << "w " << (plainDir / "text.txt").string() << " " << SizeOf(text) << "\n";
+        list << "w " << (plainDir / "opt.txt").string() << " " << SizeOf(opt) << "\n";
+    }
+    {
+        std::ofstream list(buildList);
+        list << "r " << text << "\nr " << opt << "\n";
+        for (const fs::path& path : messages) {
+            list << "w " << (plainDir / path.filename()).string() << " " << SizeOf(path) << "\n";
+        }
+    }
+    const TMeasure plainExtract = RunChild({self, "--plain", extractList});
+    const TMeasure plainBuild = RunChild({self, "--plain", buildList});
+
+    std::printf("text file %.1f MiB, optimize data %.1f MiB, rebuilt files identical: %s\n",
+                static_cast<double>(SizeOf(text)) / (1 << 20),
+                static_cast<double>(SizeOf(opt)) / (1 << 20), identical ? "yes" : "NO");
+    Report("extract", extract, plainExtract);
+    Report("build", build, plainBuild);
+    const double budget = 4 * (messageMiB + textMiB);
+    std::printf("peak memory budget (4 x (message data + UTF-16 text)): %.1f MiB; extract %.2f x, "
+                "build %.2f x of (message data + text)\n",
+                budget, extract.PeakMiB / (messageMiB + textMiB),
+                build.PeakMiB / (messageMiB + textMiB));
+
+    const double at100k = TimeOptimize(100000, false, 3);
+    const double at1m = TimeOptimize(1000000, false, 3);
+    std::printf("Optimize: 100,000 strings %.4f s, 1,000,000 strings %.4f s, ratio %.1f x\n",
+                at100k, at1m, at1m / at100k);
+    const double fast20k = TimeOptimize(20000, false, 5);
+    const double full20k = TimeOptimize(20000, true, 1);
+    std::printf("Optimize at 20,000 strings: %.5f s; full search %.3f s; %.0f x faster\n", fast20k,
+                full20k, full20k / fast20k);
+
+    fs::remove_all(work);
+    return identical ? 0 : 1;
+}
