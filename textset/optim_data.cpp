@@ -16,54 +16,117 @@ using common::ECreateError;
 
 namespace {
 
-struct TOccurrence {
+// A hint to the processor that memory will be read soon; it changes nothing else. On x86 the
+// instruction is written out: GCC 12 silently drops __builtin_prefetch for addresses computed
+// from a load and a scaled index, which are exactly the ones that matter here.
+inline void Prefetch(const void* address)
+{
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+#elif defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
+// The first string of one text: where its characters are, and where it stands in the set.
+struct TFirst {
+    const char16_t* Data;
+    std::size_t Length;
     int Item;
     int Index;
 };
 
-// The first occurrence of every text seen so far, in one flat open-addressing table: a slot holds
-// the high half of the text's hash and the number of its occurrence (0 marks a free slot), so a
-// lookup touches one slot and compares texts only when the hash halves agree.
+// The first occurrence of every text seen so far, in one flat open-addressing table. A slot holds
+// the high half of the text's hash and the number of its first occurrence (0 marks a free slot),
+// so a lookup touches one slot and compares texts only when the hash halves agree.
 class TFirstOccurrences {
 public:
-    TFirstOccurrences(const TGameTextSet& set, std::size_t strings)
-        : FSet(set)
+    explicit TFirstOccurrences(std::size_t strings)
     {
         std::size_t capacity = 16;
         while (capacity < 2 * strings) {
             capacity *= 2;
         }
         FSlots.assign(capacity, 0);
-        FOccurrences.reserve(strings);
+        FMask = capacity - 1;
+        FFirsts.reserve(strings);
     }
 
-    // The first occurrence of text, or {-1, -1} after recording (item, index) as the first.
-    TOccurrence FindOrAdd(const UString& text, int item, int index)
+    // Brings what a lookup of hash will read into the cache ahead of time, in three steps taken
+    // at different distances: the slot, then the first occurrence it names, then its text.
+    void PrefetchSlot(std::size_t hash) const { Prefetch(&FSlots[hash & FMask]); }
+    void PrefetchFirst(std::size_t hash) const
     {
-        const std::size_t hash = std::hash<std::u16string_view>()(text);
-        const auto tag = static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
-        const std::size_t mask = FSlots.size() - 1;
-        for (std::size_t pos = hash & mask;; pos = (pos + 1) & mask) {
+        const std::uint64_t slot = FSlots[hash & FMask];
+        if (slot != 0 && static_cast<std::uint32_t>(slot >> 32) == Tag(hash) &&
+            (slot & 0xFFFFFFFFu) <= FFirsts.size()) {
+            Prefetch(&FFirsts[(slot & 0xFFFFFFFFu) - 1]);
+        }
+    }
+    void PrefetchText(std::size_t hash) const
+    {
+        const std::uint64_t slot = FSlots[hash & FMask];
+        if (slot != 0 && static_cast<std::uint32_t>(slot >> 32) == Tag(hash) &&
+            (slot & 0xFFFFFFFFu) <= FFirsts.size()) {
+            Prefetch(FFirsts[(slot & 0xFFFFFFFFu) - 1].Data);
+        }
+    }
+
+    // The first occurrence of text, or nullptr after recording (item, index) as the first.
+    const TFirst* FindOrAdd(const UString& text, std::size_t hash, int item, int index)
+    {
+        const std::uint32_t tag = Tag(hash);
+        for (std::size_t pos = hash & FMask;; pos = (pos + 1) & FMask) {
             const std::uint64_t slot = FSlots[pos];
             if (slot == 0) {
-                FOccurrences.push_back({item, index});
-                FSlots[pos] = static_cast<std::uint64_t>(tag) << 32 | FOccurrences.size();
-                return {-1, -1};
+                FFirsts.push_back({text.data(), text.size(), item, index});
+                FSlots[pos] = static_cast<std::uint64_t>(tag) << 32 | FFirsts.size();
+                return nullptr;
             }
             if (static_cast<std::uint32_t>(slot >> 32) == tag) {
-                const TOccurrence& first = FOccurrences[(slot & 0xFFFFFFFFu) - 1];
-                if (FSet.Item(first.Item).Messages[static_cast<std::size_t>(first.Index)].Text ==
-                    text) {
-                    return first;
+                const TFirst& first = FFirsts[(slot & 0xFFFFFFFFu) - 1];
+                if (std::u16string_view(first.Data, first.Length) == text) {
+                    return &first;
                 }
             }
         }
     }
 
 private:
-    const TGameTextSet& FSet;
+    static std::uint32_t Tag(std::size_t hash)
+    {
+        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
+    }
+
     std::vector<std::uint64_t> FSlots;
-    std::vector<TOccurrence> FOccurrences;
+    std::size_t FMask = 0;
+    std::vector<TFirst> FFirsts;
+};
+
+// Walks the texts of all items in order.
+class TTextCursor {
+public:
+    explicit TTextCursor(const TGameTextArray& items)
+        : FItems(items)
+    {
+    }
+
+    // The next text, or nullptr after the last.
+    const UString* Next()
+    {
+        while (FItem < FItems.size() && FIndex >= FItems[FItem]->Messages.size()) {
+            ++FItem;
+            FIndex = 0;
+        }
+        return FItem < FItems.size() ? &FItems[FItem]->Messages[FIndex++].Text : nullptr;
+    }
+
+private:
+    const TGameTextArray& FItems;
+    std::size_t FItem = 0;
+    std::size_t FIndex = 0;
 };
 
 } // namespace
@@ -71,20 +134,48 @@ private:
 void TGameTextSet::Optimize(const TProgressFunc& progress)
 {
     // Items are visited in order, so the occurrence a text finds is the earliest string with that
-    // text: the one a full search would find. Linking does not touch any Text, so the texts the
-    // table points at stay as they were.
-    TFirstOccurrences first(*this, static_cast<std::size_t>(StringCount()));
+    // text: the one a full search would find. Linking touches no Text, so the characters the table
+    // points at stay where they are.
+    //
+    // For big games the table is far larger than the cache. Texts are hashed a few strings ahead
+    // of the search, and what their lookups will read is fetched in steps, so that the memory
+    // reads of several lookups overlap instead of following one another.
+    constexpr std::size_t SlotAhead = 32;
+    constexpr std::size_t FirstAhead = 16;
+    constexpr std::size_t TextAhead = 8;
+    constexpr std::size_t Ring = 64;
+    std::size_t hashes[Ring];
+    const auto strings = static_cast<std::size_t>(StringCount());
+    TFirstOccurrences first(strings);
+    TTextCursor ahead(FItems);
+    auto hashAhead = [&](std::size_t position) {
+        if (const UString* text = ahead.Next()) {
+            hashes[position % Ring] = std::hash<std::u16string_view>()(*text);
+            first.PrefetchSlot(hashes[position % Ring]);
+        }
+    };
+    for (std::size_t position = 0; position < SlotAhead; ++position) {
+        hashAhead(position);
+    }
+    std::size_t next = 0;
     const int count = ItemCount();
     for (int i = 0; i < count; ++i) {
         TGameText& item = Item(i);
         if (progress && progress(i, count, item.Name)) {
             return;
         }
-        for (int j = 0; j < item.Count(); ++j) {
-            const TOccurrence found =
-                first.FindOrAdd(item.Messages[static_cast<std::size_t>(j)].Text, i, j);
-            if (found.Item >= 0) {
-                SetLink(i, j, Item(found.Item).Name, found.Index);
+        for (int j = 0; j < item.Count(); ++j, ++next) {
+            hashAhead(next + SlotAhead);
+            if (next + FirstAhead < strings) {
+                first.PrefetchFirst(hashes[(next + FirstAhead) % Ring]);
+            }
+            if (next + TextAhead < strings) {
+                first.PrefetchText(hashes[(next + TextAhead) % Ring]);
+            }
+            const TFirst* found = first.FindOrAdd(item.Messages[static_cast<std::size_t>(j)].Text,
+                                                  hashes[next % Ring], i, j);
+            if (found != nullptr) {
+                SetLink(i, j, Item(found->Item).Name, found->Index);
             }
         }
     }
