@@ -113,9 +113,9 @@ public:
     // Error "SaveTextToList: List does not assigned!" for a null list; a text holding U+0000
     // (which would end the list's text there) is an error naming the string and its item.
     void SaveTextToList(common::TUnicodeLines* list);
-    // The bytes SaveTextToList and the list's writer would give, made an item at a time so that
-    // the whole text never sits in memory as lines. Written through a temporary file and a
-    // rename; file errors pass through.
+    // The bytes SaveTextToList and the list's writer would give, made straight from the items
+    // so that the whole text never sits in memory as lines. Written through a temporary file and
+    // a rename; file errors pass through.
     void SaveTextToFile(const std::string& fileName);
     // Error "File does not exist: %s" when fileName is missing.
     void LoadTextFromFile(const std::string& fileName, bool optimized);
@@ -151,9 +151,8 @@ private:
 
     int FindItemByName(const std::string& name);
     const UString& LinkedTextRef(const std::string& parentName, int index);
-    void CheckTextsHaveNoNul();
-    // At least the UTF-16 units of the text file, given the narrow length of a header's frame.
-    std::int64_t TextFileUnitsBound(std::size_t headerFrame) const;
+    // Refuses a text holding U+0000; returns at least the UTF-16 units of the text file.
+    std::int64_t CheckTextsForSaving();
     // Parses a text whose lines end in LF alone.
     void LoadCleanText(const UString& content, bool optimized);
     void LoadHeader(const UString& header, int& pos, const UString& content, bool optimized);

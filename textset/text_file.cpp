@@ -112,27 +112,12 @@ UString TGameTextSet::SaveTextToString()
     return text;
 }
 
-void TGameTextSet::CheckTextsHaveNoNul()
+std::int64_t TGameTextSet::CheckTextsForSaving()
 {
     // The line list ends its text at U+0000, which would silently drop every string after it;
     // such a text is refused instead.
-    for (const auto& item : FItems) {
-        for (std::size_t j = 0; j < item->Messages.size(); ++j) {
-            const TTextMessage& message = item->Messages[j];
-            if (!message.Linked && message.Text.find(u'\0') != UString::npos) {
-                throw ECreateError(
-                    "SaveTextToList: String %d of %s holds U+0000, which a text file cannot keep!",
-                    {static_cast<std::int64_t>(j), item->Name}, LogProc);
-            }
-        }
-    }
-}
-
-std::int64_t TGameTextSet::TextFileUnitsBound(std::size_t headerFrame) const
-{
-    // A line break grows by at most one unit on disk (LF to CR LF); a header's count has at most
-    // 11 characters.
     auto units = [](const UString& text) {
+        // A line break grows by at most one unit on disk (LF to CR LF).
         std::int64_t breaks = 0;
         for (char16_t c : text) {
             breaks += (c == u'\n' || c == u'\r' || c == u'\u2028') ? 1 : 0;
@@ -140,67 +125,122 @@ std::int64_t TGameTextSet::TextFileUnitsBound(std::size_t headerFrame) const
         return static_cast<std::int64_t>(text.size()) + breaks;
     };
     const std::int64_t block = units(StringsEndDelimiter) + units(StringsSeparator);
+    const std::int64_t frame = units(ItemPrefix) + units(ItemInfoDelimiter) + units(ItemPostfix);
     std::int64_t total = 2;
     for (const auto& item : FItems) {
-        total += 2 * static_cast<std::int64_t>(headerFrame + item->Name.size() + 11);
-        for (const auto& message : item->Messages) {
-            if (!message.Linked) {
-                total += units(message.Text) + block;
+        // A name takes at most one unit per byte; a count has at most 11 characters.
+        total += frame + static_cast<std::int64_t>(item->Name.size()) + 11;
+        for (std::size_t j = 0; j < item->Messages.size(); ++j) {
+            const TTextMessage& message = item->Messages[j];
+            if (message.Linked) {
+                continue;
             }
+            if (message.Text.find(u'\0') != UString::npos) {
+                throw ECreateError(
+                    "SaveTextToList: String %d of %s holds U+0000, which a text file cannot keep!",
+                    {static_cast<std::int64_t>(j), item->Name}, LogProc);
+            }
+            total += units(message.Text) + block;
         }
     }
     return total;
 }
+
+namespace {
+
+// Writes a text as the line list saves it: the byte order mark, then UTF-16LE in which every
+// line break (CR LF, a lone CR, a lone LF, U+2028) is CR LF and the last line is closed by one;
+// U+0000 ends the text. The text comes in pieces, and a CR LF pair may span two of them, so the
+// result equals that of the whole text without the whole text or its lines in memory.
+class TTextFileWriter {
+public:
+    explicit TTextFileWriter(std::size_t unitsBound)
+    {
+        FBytes.resize(2 + 2 * unitsBound);
+        Unit(0xFEFF);
+    }
+
+    void Put(std::u16string_view piece)
+    {
+        for (char16_t c : piece) {
+            if (FEnded || c == u'\0') {
+                FEnded = true;
+                return;
+            }
+            if (c == u'\n' && FAfterCR) {
+                FAfterCR = false;
+                continue;
+            }
+            FAfterCR = c == u'\r';
+            if (c == u'\r' || c == u'\n' || c == u'\u2028') {
+                Unit(u'\r');
+                Unit(u'\n');
+                FOpenLine = false;
+            } else {
+                Unit(c);
+                FOpenLine = true;
+            }
+        }
+    }
+
+    std::string Finish()
+    {
+        if (FOpenLine) {
+            Unit(u'\r');
+            Unit(u'\n');
+        }
+        FBytes.resize(FSize);
+        return std::move(FBytes);
+    }
+
+private:
+    void Unit(char16_t c)
+    {
+        if (FSize + 2 > FBytes.size()) {
+            FBytes.resize(2 * FBytes.size() + 2);
+        }
+        FBytes[FSize] = static_cast<char>(c & 0xFF);
+        FBytes[FSize + 1] = static_cast<char>(c >> 8);
+        FSize += 2;
+    }
+
+    std::string FBytes;
+    std::size_t FSize = 0;
+    bool FAfterCR = false;
+    bool FOpenLine = false;
+    bool FEnded = false;
+};
+
+} // namespace
 
 void TGameTextSet::SaveTextToList(common::TUnicodeLines* list)
 {
     if (list == nullptr) {
         throw ECreateError("SaveTextToList: List does not assigned!", LogProc);
     }
-    CheckTextsHaveNoNul();
+    CheckTextsForSaving();
     list->SetText(SaveTextToString());
 }
 
 void TGameTextSet::SaveTextToFile(const std::string& fileName)
 {
-    CheckTextsHaveNoNul();
+    TTextFileWriter writer(static_cast<std::size_t>(CheckTextsForSaving()));
     const std::string prefix = common::Utf16ToNarrow(ItemPrefix);
     const std::string delimiter = common::Utf16ToNarrow(ItemInfoDelimiter);
     const std::string postfix = common::Utf16ToNarrow(ItemPostfix);
-
-    // The list splits at line breaks only, so pieces of text that end in LF can go through it one
-    // at a time: no line and no CR LF pair spans two pieces, and the joined bytes are those of
-    // the whole text. A piece that does not end in LF waits for the next one.
-    std::string bytes;
-    bytes.reserve(2 + 2 * static_cast<std::size_t>(TextFileUnitsBound(
-                              prefix.size() + delimiter.size() + postfix.size())));
-    UString piece;
-    auto flush = [&bytes, &piece] {
-        common::TUnicodeLines list;
-        list.SetText(piece);
-        const std::string pieceBytes = list.SaveToBytes();
-        bytes.append(pieceBytes, bytes.empty() ? 0 : 2, std::string::npos);
-        piece.clear();
-    };
     for (const auto& item : FItems) {
-        piece += common::NarrowToUtf16(
+        writer.Put(common::NarrowToUtf16(
             common::Format("%s%s%s%d%s", {prefix, item->Name, delimiter,
-                                          static_cast<std::int64_t>(item->Count()), postfix}));
+                                          static_cast<std::int64_t>(item->Count()), postfix})));
         for (const auto& message : item->Messages) {
             if (!message.Linked) {
-                piece += message.Text;
-                piece += StringsEndDelimiter;
-                piece += StringsSeparator;
+                writer.Put(message.Text);
+                writer.Put(StringsEndDelimiter);
+                writer.Put(StringsSeparator);
             }
         }
-        if (!piece.empty() && piece.back() == u'\n') {
-            flush();
-        }
     }
-    if (!piece.empty() || bytes.empty()) {
-        flush();
-    }
-    common::WriteFileAtomic(fileName, bytes);
+    common::WriteFileAtomic(fileName, writer.Finish());
 }
 
 void TGameTextSet::LoadTextFromFile(const std::string& fileName, bool optimized)

@@ -72,7 +72,8 @@ TEST_F(TextFileTest, FileBytesEqualThoseOfTheWholeTextThroughTheLineList)
         UString Postfix;
         UString Separator;
     };
-    const Structure structures[] = {{u"]\n\n", u"\n\n"}, {u"]", u""}, {u"]\r", u"\r"}};
+    const Structure structures[] = {
+        {u"]\n\n", u"\n\n"}, {u"]", u""}, {u"]\r", u"\r"}, {u"]\n", UString(u"\n\0x", 3)}};
     TTempDir dir;
     for (const Structure& structure : structures) {
         for (int items = 0; items < 4; ++items) {
