@@ -120,6 +120,28 @@ void DrawFlip(QPainter& p, bool horizontal)
     }
 }
 
+// A curved arrow turning back to the left (undo); mirrored, to the right (redo).
+void DrawTurnArrow(QPainter& p, bool mirrored)
+{
+    p.save();
+    if (mirrored) {
+        p.translate(IconSize, 0);
+        p.scale(-1, 1);
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF arc(3, 3, 10, 9);
+    QPainterPath path;
+    path.arcMoveTo(arc, -70);
+    path.arcTo(arc, -70, 250);
+    p.setPen(QPen(Arrow, 2, Qt::SolidLine, Qt::FlatCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Arrow);
+    p.drawPolygon(QPolygonF({QPointF(0, 7), QPointF(6.5, 7), QPointF(3.25, 12)}));
+    p.restore();
+}
+
 // Draws the picture of one icon index; false for an index no action uses.
 bool DrawIcon(QPainter& p, int index)
 {
@@ -191,6 +213,12 @@ bool DrawIcon(QPainter& p, int index)
     case 19: // Copy To Bitmap
         DrawPage(p, 0, 0, 9, 11);
         DrawPicture(p, QRect(5, 6, 10, 9));
+        return true;
+    case 20: // Undo
+        DrawTurnArrow(p, false);
+        return true;
+    case 21: // Redo
+        DrawTurnArrow(p, true);
         return true;
     default:
         return false;

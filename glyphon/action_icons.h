@@ -5,7 +5,7 @@
 namespace glyphon {
 
 // Highest icon index the actions use.
-constexpr int LastIconIndex = 19;
+constexpr int LastIconIndex = 21;
 
 // The icon of an action's icon index, drawn by our own code. Actions with the same index get the
 // same QIcon object (equal cacheKey); an index no action uses gives a null icon.

@@ -5,9 +5,11 @@
 #include "fontdata/palette_file.h"
 #include "fontdata/table_export.h"
 #include "glyphon/glyph_edit.h"
+#include "glyphon/png_file.h"
 #include "glyphon/sheet_transfer.h"
 #include "glyphon/view_render.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <exception>
@@ -34,11 +36,12 @@ TFileDialog MakeDialog(const char* name, TFileDialog::TKind kind, const char* fi
 
 constexpr auto Open = TFileDialog::TKind::Open;
 constexpr auto Save = TFileDialog::TKind::Save;
-constexpr const char* BitmapFilter = "Bitmaps (*.bmp)|*.bmp";
+// Glyph and sheet pictures travel as BMP or PNG; the default extension stays ".bmp".
+constexpr const char* BitmapFilter = "Bitmaps (*.bmp)|*.bmp|PNG (*.png)|*.png";
 
 } // namespace
 
-TEditor::TEditor(IDialogs& dialogs, IEditorView& view)
+TEditor::TEditor(IDialogs& dialogs, IEditorView& view, const IPngReader* pngReader)
     : OpenDialog(MakeDialog("OpenDialog", Open, "Font (*.fnt)|*.fnt|All files (*.*)|*", "aft",
                             false, false))
     // Deliberate: the font is saved with ".aft" proposed and no question before overwriting.
@@ -56,6 +59,7 @@ TEditor::TEditor(IDialogs& dialogs, IEditorView& view)
           MakeDialog("SaveTableDialog", Save, "Table (*.tbl)|*.tbl", "tbl", false, false))
     , FDialogs(dialogs)
     , FView(view)
+    , FPngReader(pngReader)
 {
 }
 
@@ -115,13 +119,26 @@ void TEditor::ApplyChange(TGlyphChange change)
     fontdata::TChars& chars = FState.Font.Chars;
     for (auto& [glyph, rec] : change.Records) {
         assert(glyph < chars.size());
+        FHistory.Record(glyph, chars[glyph], rec);
         chars[glyph] = rec;
     }
+    FHistory.EndChange();
     DrawChars();
     DrawChar();
     if (change.MarksModified) {
         SetSaved(false);
     }
+    FView.HistoryChanged();
+}
+
+void TEditor::ShowHistoryStep()
+{
+    DrawChars();
+    DrawChar();
+    // Deliberate: this also corrects the mark that Load All From Bitmap leaves as it was, since
+    // the history knows whether the glyphs are back at the state last saved or loaded.
+    SetSaved(FHistory.AtSavedState());
+    FView.HistoryChanged();
 }
 
 const TCharRecord* TEditor::CurrentRecord() const
@@ -213,6 +230,9 @@ void TEditor::CharMouseDown(TMouseButton button, TShiftState shift, int x, int y
         DrawPalette();
         return;
     }
+    // A press starts the step that the moves of its drag extend, up to the release.
+    FHistory.BeginGroup();
+    FView.HistoryChanged();
     CharMouseMove(shift, x, y);
 }
 
@@ -233,6 +253,14 @@ void TEditor::CharMouseMove(TShiftState shift, int x, int y)
     });
 }
 
+void TEditor::CharMouseUp(TShiftState shift)
+{
+    if (!shift.Left && FHistory.InGroup()) {
+        FHistory.EndGroup();
+        FView.HistoryChanged();
+    }
+}
+
 // ---- File and palette commands ---------------------------------------------------------------
 
 void TEditor::LoadFont(const std::string& fileName)
@@ -247,9 +275,11 @@ void TEditor::LoadFont(const std::string& fileName)
         return;
     }
     FState.FontFileName = fileName;
+    FHistory.Clear();
     SetSaved(true);
     DrawChars();
     DrawChar();
+    FView.HistoryChanged();
 }
 
 bool TEditor::ConfirmSave()
@@ -275,8 +305,36 @@ void TEditor::FileSave()
         FileSaveAs();
         return;
     }
-    fontdata::SaveFontFile(FState.Font, FState.FontFileName);
+    SaveFontKeepingHistory();
     SetSaved(true);
+}
+
+void TEditor::SaveFontKeepingHistory()
+{
+    FHistory.EndGroup();
+    const fontdata::TChars& chars = FState.Font.Chars;
+    std::vector<std::uint8_t> packedWidths(chars.size());
+    for (std::size_t g = 0; g < chars.size(); ++g) {
+        packedWidths[g] = chars[g].PackedWidth;
+    }
+    // The save recomputes PackedWidth in the records, outside ApplyChange; the history takes the
+    // new values, also when the write fails after them, so undo and redo meet the records as
+    // they are.
+    const auto amendHistory = [&] {
+        for (std::size_t g = 0; g < chars.size(); ++g) {
+            if (chars[g].PackedWidth != packedWidths[g]) {
+                FHistory.AmendHead(g, chars[g]);
+            }
+        }
+    };
+    try {
+        fontdata::SaveFontFile(FState.Font, FState.FontFileName);
+    } catch (...) {
+        amendHistory();
+        throw;
+    }
+    amendHistory();
+    FHistory.MarkSaved();
 }
 
 void TEditor::FileSaveAs()
@@ -315,6 +373,20 @@ void TEditor::PaletteSave()
 }
 
 // ---- Edit commands ---------------------------------------------------------------------------
+
+void TEditor::EditUndo()
+{
+    if (FHistory.Undo(FState.Font.Chars)) {
+        ShowHistoryStep();
+    }
+}
+
+void TEditor::EditRedo()
+{
+    if (FHistory.Redo(FState.Font.Chars)) {
+        ShowHistoryStep();
+    }
+}
 
 void TEditor::EditCopy()
 {
@@ -389,6 +461,28 @@ void TEditor::EditMoveRight()
     });
 }
 
+void TEditor::EditFitWidth()
+{
+    const fontdata::TFontState& font = FState.Font;
+    EditCurrent([&](TCharRecord& rec) {
+        rec.Width = FittedWidth(rec, font.CellWidth, font.CellHeight);
+        return true;
+    });
+}
+
+void TEditor::EditFitAllWidths()
+{
+    const fontdata::TFontState& font = FState.Font;
+    const std::size_t count = std::min<std::size_t>(font.Chars.size(), SheetGlyphs);
+    TGlyphChange change;
+    for (std::size_t g = 0; g < count; ++g) {
+        TCharRecord rec = font.Chars[g];
+        rec.Width = FittedWidth(rec, font.CellWidth, font.CellHeight);
+        change.Records.emplace_back(g, rec);
+    }
+    ApplyChange(std::move(change));
+}
+
 // ---- Bitmap exchange -------------------------------------------------------------------------
 
 void TEditor::EditCopyToBitmap()
@@ -405,14 +499,14 @@ void TEditor::EditPasteFromBitmap()
 void TEditor::EditSaveToBitmap()
 {
     if (FDialogs.Execute(SaveBmpDialog)) {
-        FState.CharDIB.SaveToBmpFile(SaveBmpDialog.FileName);
+        SavePicture(FState.CharDIB, SaveBmpDialog.FileName);
     }
 }
 
 void TEditor::EditLoadFromBitmap()
 {
     if (FDialogs.Execute(OpenBmpDialog)) {
-        TakeGlyphPicture(fontdata::LoadBmpFile(OpenBmpDialog.FileName));
+        TakeGlyphPicture(LoadPicture(OpenBmpDialog.FileName));
     }
 }
 
@@ -433,6 +527,28 @@ void TEditor::TakeGlyphPicture(const fontdata::TDibPicture& picture)
     });
 }
 
+fontdata::TDibPicture TEditor::LoadPicture(const std::string& fileName) const
+{
+    const std::string bytes = common::ReadFileBytes(fileName);
+    const std::span data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (!IsPngData(data)) {
+        return fontdata::ReadBmpFile(data);
+    }
+    if (FPngReader == nullptr) {
+        throw EInvalidPng();
+    }
+    return FPngReader->ReadPng(data);
+}
+
+void TEditor::SavePicture(const fontdata::TBitmap8& picture, const std::string& fileName)
+{
+    if (IsPngFileName(fileName)) {
+        SavePngFile(picture, fileName);
+    } else {
+        picture.SaveToBmpFile(fileName);
+    }
+}
+
 void TEditor::EditSaveAllToBitmap()
 {
     const std::string& fontFileName = FState.FontFileName;
@@ -443,8 +559,8 @@ void TEditor::EditSaveAllToBitmap()
         return;
     }
     const fontdata::TFontState& font = FState.Font;
-    TransferSheet(font.Chars, font.CellWidth, font.CellHeight, FState.FontPalette)
-        .SaveToBmpFile(SaveBmpDialog.FileName);
+    SavePicture(TransferSheet(font.Chars, font.CellWidth, font.CellHeight, FState.FontPalette),
+                SaveBmpDialog.FileName);
 }
 
 void TEditor::EditLoadAllFromBitmap()
@@ -452,7 +568,7 @@ void TEditor::EditLoadAllFromBitmap()
     if (!FDialogs.Execute(OpenBmpDialog)) {
         return;
     }
-    const fontdata::TDibPicture picture = fontdata::LoadBmpFile(OpenBmpDialog.FileName);
+    const fontdata::TDibPicture picture = LoadPicture(OpenBmpDialog.FileName);
     const fontdata::TFontState& font = FState.Font;
     const std::size_t count = std::min<std::size_t>(font.Chars.size(), SheetGlyphs);
     fontdata::TChars glyphs(font.Chars.begin(),

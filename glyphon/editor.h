@@ -8,6 +8,8 @@
 #include "fontdata/palette.h"
 #include "glyphon/dialogs.h"
 #include "glyphon/editor_view.h"
+#include "glyphon/png_file.h"
+#include "glyphon/undo_history.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,8 +39,8 @@ struct TEditorState {
 };
 
 // One change to the glyph set: the new content of some records, each with its glyph number.
-// Every change to glyphs goes through TEditor::ApplyChange, so the views, the saved mark (and an
-// undo history) see them all in one place.
+// Every change to glyphs goes through TEditor::ApplyChange, so the views, the saved mark and the
+// undo history see them all in one place.
 struct TGlyphChange {
     std::vector<std::pair<std::size_t, fontdata::TCharRecord>> Records;
     // False for changes that leave the saved mark alone (a sheet loaded from a picture).
@@ -63,11 +65,16 @@ enum class TArrowKey { Left, Up, Right, Down };
 // window implements IEditorView and IDialogs; tests hand in recording ones. Commands that fail
 // throw (the window shows the message and carries on); a failed font load shows "Error!" itself.
 // Commands on a current glyph at or beyond the glyph count change nothing.
+//
+// Every change to the glyphs is one step of the undo history (a drag of the mouse is one step
+// from press to release). Undo and redo tell the saved mark the truth: back at the state last
+// saved or loaded the font counts as saved, anywhere else as modified.
 class TEditor : private fontdata::IConfirmSaveHost {
 public:
     // The state the window starts with: 256 blank glyphs, 64-pixel cells, the default colours.
-    // Nothing is drawn until Start.
-    TEditor(IDialogs& dialogs, IEditorView& view);
+    // Nothing is drawn until Start. pngReader, when given, must outlive the editor; without it a
+    // PNG picture cannot be read (pictures are written as PNG all the same).
+    TEditor(IDialogs& dialogs, IEditorView& view, const IPngReader* pngReader = nullptr);
 
     // Shows the start state, then loads the first command-line argument when it names an
     // existing file (other arguments are ignored).
@@ -87,9 +94,13 @@ public:
     void DrawPalette();
     void SetSaved(bool flag);
 
-    // The one place glyphs change: writes the records, redraws, and marks the font modified when
-    // the change says so.
+    // The one place glyphs change: records the change in the undo history, writes the records,
+    // redraws, and marks the font modified when the change says so.
     void ApplyChange(TGlyphChange change);
+
+    const TUndoHistory& History() const { return FHistory; }
+    bool CanUndo() const { return FHistory.CanUndo(); }
+    bool CanRedo() const { return FHistory.CanRedo(); }
 
     // Input.
     void SelectChar(int glyph);
@@ -99,6 +110,9 @@ public:
     void PaletteDoubleClick();
     void CharMouseDown(TMouseButton button, TShiftState shift, int x, int y);
     void CharMouseMove(TShiftState shift, int x, int y);
+    // A button was released over or after the glyph view; shift holds the buttons still held.
+    // Ends the painting step once the left button is up.
+    void CharMouseUp(TShiftState shift);
 
     // File and palette commands.
     void LoadFont(const std::string& fileName);
@@ -111,6 +125,8 @@ public:
     void PaletteSave();
 
     // Edit commands.
+    void EditUndo();
+    void EditRedo();
     void EditCopy();
     void EditPaste();
     void EditClear();
@@ -120,6 +136,10 @@ public:
     void EditMoveDown();
     void EditMoveLeft();
     void EditMoveRight();
+    // Width of the current glyph := FittedWidth of its cell.
+    void EditFitWidth();
+    // The same for every glyph the sheet shows (0 to 255 that exist), as one step.
+    void EditFitAllWidths();
 
     // Bitmap exchange.
     void EditCopyToBitmap();
@@ -150,10 +170,20 @@ private:
     void EditCurrent(const std::function<bool(fontdata::TCharRecord&)>& edit);
     // Puts a picture into the current glyph's cell through CharDIB's colour matching.
     void TakeGlyphPicture(const fontdata::TDibPicture& picture);
+    // A BMP or PNG file, told apart by its first bytes.
+    fontdata::TDibPicture LoadPicture(const std::string& fileName) const;
+    // Writes a picture as PNG when the name ends in ".png", else as BMP.
+    static void SavePicture(const fontdata::TBitmap8& picture, const std::string& fileName);
+    // Redraws after undo or redo and sets the saved mark from the history.
+    void ShowHistoryStep();
+    // Saves, then hands the PackedWidth values the save recomputed to the history.
+    void SaveFontKeepingHistory();
 
     IDialogs& FDialogs;
     IEditorView& FView;
+    const IPngReader* FPngReader;
     TEditorState FState;
+    TUndoHistory FHistory;
 };
 
 } // namespace glyphon

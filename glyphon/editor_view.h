@@ -20,6 +20,8 @@ public:
     virtual void SetSaved(bool saved) { (void)saved; }
     // Status panel 4 shows text.
     virtual void ShowPointer(const std::string& text) { (void)text; }
+    // What undo and redo can do may have changed.
+    virtual void HistoryChanged() {}
 };
 
 } // namespace glyphon

@@ -115,4 +115,19 @@ void MoveRight(TCharRecord& rec, int cellWidth, int cellHeight)
     }
 }
 
+std::uint8_t FittedWidth(const TCharRecord& rec, int cellWidth, int cellHeight)
+{
+    AssertCell(cellWidth, cellHeight);
+    int width = 0;
+    for (int y = 0; y < cellHeight; ++y) {
+        for (int x = cellWidth - 1; x >= width; --x) {
+            if (rec.Pixels[y][x] != 0) {
+                width = x + 1;
+                break;
+            }
+        }
+    }
+    return static_cast<std::uint8_t>(width);
+}
+
 } // namespace glyphon

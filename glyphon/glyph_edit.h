@@ -43,4 +43,8 @@ void MoveDown(fontdata::TCharRecord& rec, int cellWidth, int cellHeight);
 void MoveLeft(fontdata::TCharRecord& rec, int cellWidth, int cellHeight);
 void MoveRight(fontdata::TCharRecord& rec, int cellWidth, int cellHeight);
 
+// The width that just holds the glyph's drawing: one more than the rightmost cell column with a
+// pixel other than 0 in any cell row, 0 for a blank cell. Pixels outside the cell do not count.
+std::uint8_t FittedWidth(const fontdata::TCharRecord& rec, int cellWidth, int cellHeight);
+
 } // namespace glyphon

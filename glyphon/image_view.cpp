@@ -47,6 +47,13 @@ void TImageView::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
+void TImageView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (OnMouseUp) {
+        OnMouseUp(event);
+    }
+}
+
 void TImageView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (OnDoubleClick) {

@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "glyphon/action_icons.h"
 #include "glyphon/image_view.h"
+#include "glyphon/preview_form.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -41,6 +42,8 @@ struct TActionSpec {
 
 constexpr QKeyCombination NoKey{};
 
+// Actions whose command is the window's own (Exit, Preview Text) are listed without one here and
+// connected by CreateActions.
 const TActionSpec ActionSpecs[] = {
     {"FileNewAction", "&New...", "New", Qt::CTRL | Qt::Key_N, 0, nullptr},
     {"FileOpenAction", "&Open...", "Open", Qt::CTRL | Qt::Key_O, 5, &TEditor::FileOpen},
@@ -48,6 +51,8 @@ const TActionSpec ActionSpecs[] = {
     {"FileSaveAsAction", "Save &As...", "Save As", NoKey, -1, &TEditor::FileSaveAs},
     {"FileSaveTableAction", "Save ASCI Table...", "", NoKey, -1, &TEditor::FileSaveTable},
     {"FileExitAction", "E&xit", "", NoKey, -1, nullptr},
+    {"EditUndoAction", "&Undo", "Undo", Qt::CTRL | Qt::Key_Z, 20, &TEditor::EditUndo},
+    {"EditRedoAction", "&Redo", "Redo", Qt::CTRL | Qt::Key_Y, 21, &TEditor::EditRedo},
     {"EditCopyAction", "&Copy", "Copy", Qt::CTRL | Qt::Key_C, 14, &TEditor::EditCopy},
     {"EditPasteAction", "Pas&te", "Paste", Qt::CTRL | Qt::Key_V, 15, &TEditor::EditPaste},
     {"EditClearAction", "Cle&ar", "Clear", Qt::CTRL | Qt::Key_X, 3, &TEditor::EditClear},
@@ -74,10 +79,16 @@ const TActionSpec ActionSpecs[] = {
      &TEditor::EditMoveLeft},
     {"EditMoveRightAction", "Move &Right", "Move Right", QKeyCombination(Qt::Key_F6), 9,
      &TEditor::EditMoveRight},
+    {"EditFitWidthAction", "Fit &Width", "Fit Width", Qt::CTRL | Qt::Key_W, -1,
+     &TEditor::EditFitWidth},
+    {"EditFitAllWidthsAction", "Fit Width of &All", "Fit Width of All", NoKey, -1,
+     &TEditor::EditFitAllWidths},
     {"EditInsertToRomAction", "&Insert To Rom...", "Insert To Rom", Qt::CTRL | Qt::Key_I, -1,
      nullptr},
     {"PaletteLoadAction", "L&oad...", "Load Palette", NoKey, -1, &TEditor::PaletteLoad},
     {"PaletteSaveAction", "Sa&ve...", "Save Palette", NoKey, -1, &TEditor::PaletteSave},
+    {"ViewPreviewTextAction", "&Preview Text...", "Preview Text", Qt::CTRL | Qt::Key_P, -1,
+     nullptr},
 };
 
 // Menu and toolbar contents; "-" is a separator.
@@ -89,7 +100,10 @@ const char* const FileMenuItems[] = {"FileNewAction",
                                      "FileSaveTableAction",
                                      "-",
                                      "FileExitAction"};
-const char* const EditMenuItems[] = {"EditCopyAction",
+const char* const EditMenuItems[] = {"EditUndoAction",
+                                     "EditRedoAction",
+                                     "-",
+                                     "EditCopyAction",
                                      "EditPasteAction",
                                      "-",
                                      "EditCopyToBitmapAction",
@@ -107,8 +121,12 @@ const char* const EditMenuItems[] = {"EditCopyAction",
                                      "EditMoveRightAction",
                                      "EditClearAction",
                                      "-",
+                                     "EditFitWidthAction",
+                                     "EditFitAllWidthsAction",
+                                     "-",
                                      "EditInsertToRomAction"};
 const char* const PaletteMenuItems[] = {"PaletteLoadAction", "PaletteSaveAction"};
+const char* const ViewMenuItems[] = {"ViewPreviewTextAction"};
 const char* const ToolBarItems[] = {"FileNewAction",
                                     "FileOpenAction",
                                     "FileSaveAction",
@@ -128,7 +146,9 @@ const char* const ToolBarItems[] = {"FileNewAction",
                                     "EditMoveLeftAction",
                                     "EditMoveRightAction",
                                     "EditClearAction",
-                                    "-"};
+                                    "-",
+                                    "EditUndoAction",
+                                    "EditRedoAction"};
 
 std::optional<TMouseButton> ButtonOf(const QMouseEvent* event)
 {
@@ -166,6 +186,12 @@ QPoint PixelOf(const QMouseEvent* event)
 
 std::string MessageOf(const std::exception& error)
 {
+    // A coding table's error carries its text only as what it logged.
+    if (const auto* table = dynamic_cast<const common::ECreateError*>(&error)) {
+        if (!table->LoggedText().empty()) {
+            return table->LoggedText();
+        }
+    }
     if (const auto* own = dynamic_cast<const common::EError*>(&error)) {
         const std::string message = own->Message();
         return message.empty() ? own->ClassName() : message;
@@ -178,7 +204,7 @@ std::string MessageOf(const std::exception& error)
 TMainForm::TMainForm(IDialogs& dialogs, const std::vector<std::string>& arguments, QWidget* parent)
     : QMainWindow(parent)
     , FDialogs(dialogs)
-    , FEditor(dialogs, *this)
+    , FEditor(dialogs, *this, &FPngReader)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QString::fromUtf8(AppTitle));
@@ -205,6 +231,7 @@ TMainForm::TMainForm(IDialogs& dialogs, const std::vector<std::string>& argument
     }
 
     FEditor.Start(arguments);
+    HistoryChanged();
 }
 
 TMainForm::~TMainForm() = default;
@@ -233,6 +260,24 @@ void TMainForm::CreateActions()
     exitAction->setEnabled(true);
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
     Action(QStringLiteral("EditInsertToRomAction"))->setVisible(false);
+    Action(QStringLiteral("EditRedoAction"))
+        ->setShortcuts(
+            {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    QAction* previewAction = Action(QStringLiteral("ViewPreviewTextAction"));
+    previewAction->setEnabled(true);
+    connect(previewAction, &QAction::triggered, this, [this] { Run([this] { ShowPreview(); }); });
+}
+
+void TMainForm::ShowPreview()
+{
+    if (FPreview == nullptr) {
+        FPreview = new TPreviewForm(
+            FEditor, FDialogs, [this](const std::function<void()>& handler) { Run(handler); },
+            this);
+    }
+    FPreview->show();
+    FPreview->raise();
+    FPreview->activateWindow();
 }
 
 QAction* TMainForm::Action(const QString& name) const
@@ -256,6 +301,7 @@ void TMainForm::CreateMenus()
     fill("File", "FileMenu", FileMenuItems);
     fill("Edit", "EditMenu", EditMenuItems);
     fill("Palette", "PaletteMenu", PaletteMenuItems);
+    fill("View", "ViewMenu", ViewMenuItems);
 }
 
 void TMainForm::CreateControls(QWidget* client)
@@ -338,6 +384,9 @@ void TMainForm::ConnectMouse()
         const QPoint p = PixelOf(event);
         Run([&] { FEditor.CharMouseMove(ShiftOf(event), p.x(), p.y()); });
     };
+    FCharImage->OnMouseUp = [this](QMouseEvent* event) {
+        Run([&] { FEditor.CharMouseUp(ShiftOf(event)); });
+    };
 }
 
 QString TMainForm::PanelText(int panel) const
@@ -394,6 +443,10 @@ void TMainForm::DrawChars()
         FPanels[2]->setText(QString::fromStdString(texts->Decimal));
         FPanels[3]->setText(QString::fromStdString(texts->Info));
     }
+    // Every glyph change, load and palette change redraws the sheet: the preview follows.
+    if (FPreview != nullptr) {
+        FPreview->Refresh();
+    }
 }
 
 void TMainForm::DrawChar()
@@ -422,6 +475,12 @@ void TMainForm::SetSaved(bool)
 void TMainForm::ShowPointer(const std::string& text)
 {
     FPanels[4]->setText(QString::fromStdString(text));
+}
+
+void TMainForm::HistoryChanged()
+{
+    Action(QStringLiteral("EditUndoAction"))->setEnabled(FEditor.CanUndo());
+    Action(QStringLiteral("EditRedoAction"))->setEnabled(FEditor.CanRedo());
 }
 
 } // namespace glyphon

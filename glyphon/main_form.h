@@ -3,6 +3,7 @@
 #include "glyphon/dialogs.h"
 #include "glyphon/editor.h"
 #include "glyphon/editor_view.h"
+#include "glyphon/qt_png_reader.h"
 #include "glyphon/view_render.h"
 
 #include <QMainWindow>
@@ -20,11 +21,13 @@ class QToolBar;
 namespace glyphon {
 
 class TImageView;
+class TPreviewForm;
 
 // The editor's window: toolbar, sheet view, palette strip, glyph view and status bar under the
-// File, Edit and Palette menus. It holds no logic of its own: input goes to TEditor in one call
-// per event, and the views paint what the editor computed. Every handler runs through Run, so a
-// failing command shows its message and the window carries on.
+// File, Edit, Palette and View menus, and the text preview as a window of its own. It holds no
+// logic of its own: input goes to TEditor in one call per event, and the views paint what the
+// editor computed. Every handler runs through Run, so a failing command shows its message and the
+// window carries on.
 class TMainForm final : public QMainWindow, private IEditorView {
 public:
     // Loads the first argument when it names an existing file. dialogs must outlive the window.
@@ -40,6 +43,10 @@ public:
     TImageView* CharImage() const { return FCharImage; }
     QToolBar* ToolBar() const { return FToolBar; }
     QString PanelText(int panel) const;
+    // The text preview window, made the first time it is shown; nullptr until then.
+    TPreviewForm* Preview() const { return FPreview; }
+    // Shows the text preview window and brings it to the front.
+    void ShowPreview();
 
     // Runs a handler: an exception ends it and its message is shown.
     void Run(const std::function<void()>& handler);
@@ -55,6 +62,7 @@ private:
     void DrawPalette() override;
     void SetSaved(bool saved) override;
     void ShowPointer(const std::string& text) override;
+    void HistoryChanged() override;
 
     void CreateActions();
     void CreateMenus();
@@ -62,7 +70,9 @@ private:
     void ConnectMouse();
 
     IDialogs& FDialogs;
+    TQtPngReader FPngReader;
     TEditor FEditor;
+    TPreviewForm* FPreview = nullptr;
 
     QToolBar* FToolBar = nullptr;
     TImageView* FCharsImage = nullptr;

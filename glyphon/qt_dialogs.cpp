@@ -52,6 +52,20 @@ QStringList QtNameFilters(const std::string& filter)
     return filters;
 }
 
+QString SuffixForFilter(const TFileDialog& dialog, int filterIndex)
+{
+    const QStringList parts = QString::fromStdString(dialog.Filter).split(QLatin1Char('|'));
+    const qsizetype patternPart = 2 * static_cast<qsizetype>(filterIndex - 1) + 1;
+    if (filterIndex > 1 && patternPart < parts.size()) {
+        const QString& patterns = parts[patternPart];
+        if (patterns.startsWith(QLatin1String("*.")) && patterns.count(QLatin1Char('*')) == 1 &&
+            !patterns.contains(QLatin1Char(';')) && !patterns.contains(QLatin1Char('?'))) {
+            return patterns.mid(2);
+        }
+    }
+    return QString::fromStdString(dialog.DefaultExt);
+}
+
 bool TQtDialogs::Execute(TFileDialog& dialog)
 {
     QFileDialog box(FParent, Title());
@@ -64,7 +78,11 @@ bool TQtDialogs::Execute(TFileDialog& dialog)
     if (dialog.FilterIndex >= 1 && dialog.FilterIndex <= filters.size()) {
         box.selectNameFilter(filters[dialog.FilterIndex - 1]);
     }
-    box.setDefaultSuffix(QString::fromStdString(dialog.DefaultExt));
+    box.setDefaultSuffix(SuffixForFilter(dialog, dialog.FilterIndex));
+    QObject::connect(&box, &QFileDialog::filterSelected, &box, [&](const QString& selected) {
+        box.setDefaultSuffix(
+            SuffixForFilter(dialog, static_cast<int>(filters.indexOf(selected)) + 1));
+    });
     if (!dialog.FileName.empty()) {
         box.selectFile(QString::fromStdString(dialog.FileName));
     }

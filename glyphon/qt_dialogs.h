@@ -12,6 +12,12 @@ namespace glyphon {
 // "Font (*.fnt)" and "All files (*)", each description followed by the patterns that apply.
 QStringList QtNameFilters(const std::string& filter);
 
+// The extension a name typed without one gets under the filter filterIndex (1-based): the
+// dialog's DefaultExt under its first filter, and under another filter that filter's extension
+// when it names exactly one ("*.png"), so that choosing "PNG (*.png)" and typing a bare name gives
+// a PNG file.
+QString SuffixForFilter(const TFileDialog& dialog, int filterIndex);
+
 // The real dialogs: Qt's file and colour dialogs, message boxes and the system clipboard.
 class TQtDialogs : public IDialogs {
 public:

@@ -6,13 +6,16 @@
 #include "glyphon/dialogs.h"
 #include "glyphon/editor.h"
 #include "glyphon/editor_view.h"
+#include "glyphon/qt_png_reader.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -157,6 +160,13 @@ inline void WriteFont(const std::string& fileName, int count, int glyphHeight,
     fontdata::SaveFontFile(font, fileName);
 }
 
+// True when both glyph sets hold the same records, byte for byte.
+inline bool SameGlyphs(const fontdata::TChars& a, const fontdata::TChars& b)
+{
+    return a.size() == b.size() &&
+           std::memcmp(a.data(), b.data(), a.size() * sizeof(fontdata::TCharRecord)) == 0;
+}
+
 // A glyph whose every pixel differs from its neighbours, so any misplaced pixel shows.
 inline void FillPattern(fontdata::TCharRecord& rec, int seed = 0)
 {
@@ -167,11 +177,13 @@ inline void FillPattern(fontdata::TCharRecord& rec, int seed = 0)
     }
 }
 
-// An editor without a window, started, with its dialogs and a recording view.
+// An editor without a window, started, with its dialogs and a recording view. PNG pictures are
+// read with the window's reader, which needs no window.
 struct TEditorFixture {
     TScriptedDialogs Dialogs;
     TRecordingView View;
-    TEditor Editor{Dialogs, View};
+    TQtPngReader PngReader;
+    TEditor Editor{Dialogs, View, &PngReader};
 
     TEditorFixture() { Editor.Start({}); }
 
@@ -192,6 +204,24 @@ struct TEditorFixture {
     }
     // Forgets the events so far.
     void ClearEvents() { View.Events.clear(); }
+
+    // Paints with the left button from the first point through the others, then lets go: one
+    // drag.
+    void Drag(std::initializer_list<std::pair<int, int>> points)
+    {
+        TShiftState held;
+        held.Left = true;
+        bool first = true;
+        for (const auto& [x, y] : points) {
+            if (first) {
+                Editor.CharMouseDown(TMouseButton::Left, held, x, y);
+                first = false;
+            } else {
+                Editor.CharMouseMove(held, x, y);
+            }
+        }
+        Editor.CharMouseUp(TShiftState{});
+    }
 };
 
 } // namespace glyphon::test

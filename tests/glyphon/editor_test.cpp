@@ -225,6 +225,7 @@ TEST(EditorEditTest, EveryCommandRefreshesExceptFlipsOfNarrowGlyphs)
         {"move right", &TEditor::EditMoveRight},
         {"clear", &TEditor::EditClear},
         {"paste", &TEditor::EditPaste},
+        {"fit width", &TEditor::EditFitWidth},
     };
     for (const auto& [name, command] : commands) {
         for (const int width : {0, 1, 2}) {
@@ -243,6 +244,36 @@ TEST(EditorEditTest, EveryCommandRefreshesExceptFlipsOfNarrowGlyphs)
             }
         }
     }
+}
+
+TEST(EditorEditTest, FitWidthOfAllFitsEveryGlyphOfTheSheetInOneStep)
+{
+    test::TTempDir dir;
+    const std::string font = dir.File("wide.fnt");
+    test::WriteFont(font, 300, 8, [](int g, TCharRecord& rec) {
+        rec.Width = 8;
+        if (g != 3) {
+            rec.Pixels[g % 8][g % 8] = 1;
+        }
+    });
+    TEditorFixture f;
+    f.Editor.LoadFont(font);
+    f.Glyph(10).Pixels[0][12] = 1; // outside the 8-pixel cell
+    f.Glyph(11).Empty = 1;
+    f.ClearEvents();
+    f.Editor.EditFitAllWidths();
+    EXPECT_EQ(f.View.Events, GlyphRefresh);
+    for (int g = 0; g < 300; ++g) {
+        const int expected = g >= 256 ? 8 : g == 3 ? 0 : g % 8 + 1;
+        ASSERT_EQ(f.Glyph(g).Width, expected) << g;
+    }
+    EXPECT_EQ(f.Glyph(11).Empty, 1) << "an absent glyph stays absent";
+    EXPECT_EQ(f.Editor.History().StepCount(), 1u);
+    f.Editor.EditUndo();
+    for (int g = 0; g < 256; ++g) {
+        ASSERT_EQ(f.Glyph(g).Width, 8) << g;
+    }
+    EXPECT_TRUE(f.State().FontSaved);
 }
 
 // A font of 100 glyphs with glyph 150 current: nothing may change, nothing may be read or
@@ -290,6 +321,12 @@ TEST(EditorEditTest, CommandsOnAGlyphBeyondTheCountChangeNothing)
          [&](TEditorFixture& f) {
              f.Dialogs.Answer(picture);
              f.Editor.EditLoadFromBitmap();
+         }},
+        {"fit width", [](TEditorFixture& f) { f.Editor.EditFitWidth(); }},
+        {"undo and redo",
+         [](TEditorFixture& f) {
+             f.Editor.EditUndo();
+             f.Editor.EditRedo();
          }},
     };
     for (const auto& [name, command] : commands) {

@@ -136,6 +136,34 @@ TEST(GlyphEditTest, MoveLeftWrapsColumnZeroAndUpThenDownRestores)
     EXPECT_TRUE(SameRecord(moved, glyph));
 }
 
+TEST(GlyphEditTest, FittedWidthEndsAtTheRightmostDrawnColumnOfTheCell)
+{
+    struct TCase {
+        const char* Name;
+        int Cell;
+        std::vector<std::pair<int, int>> Pixels; // x, y set to colour 2
+        int Expected;
+    };
+    const TCase cases[] = {
+        {"blank", 16, {}, 0},
+        {"column 0", 16, {{0, 9}}, 1},
+        {"rightmost of several rows", 16, {{3, 0}, {11, 15}, {6, 7}}, 12},
+        {"last cell column", 8, {{7, 0}}, 8},
+        {"full 64-pixel cell", 64, {{63, 63}}, 64},
+        {"beyond the cell's columns", 8, {{2, 2}, {9, 2}}, 3},
+        {"beyond the cell's rows", 8, {{2, 2}, {5, 8}}, 3},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCharRecord rec;
+        rec.Width = 40;
+        for (const auto& [x, y] : c.Pixels) {
+            rec.Pixels[y][x] = 2;
+        }
+        EXPECT_EQ(FittedWidth(rec, c.Cell, c.Cell), c.Expected);
+    }
+}
+
 TEST(GlyphEditTest, CtrlClickWidthUsesThreshold248ForEveryCellSize)
 {
     struct TCase {

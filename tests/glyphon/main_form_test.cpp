@@ -3,16 +3,21 @@
 #include "glyphon/action_icons.h"
 #include "glyphon/image_view.h"
 #include "glyphon/main_form.h"
+#include "glyphon/preview_form.h"
 #include "glyphon/qt_dialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
 
@@ -147,6 +152,11 @@ TEST(WindowLayoutTest, ActionsMenusAndToolbarFollowTheActionTable)
         {"EditInsertToRomAction", "&Insert To Rom...", "Insert To Rom", "Ctrl+I", -1},
         {"PaletteLoadAction", "L&oad...", "Load Palette", "", -1},
         {"PaletteSaveAction", "Sa&ve...", "Save Palette", "", -1},
+        {"EditUndoAction", "&Undo", "Undo", "Ctrl+Z", 20},
+        {"EditRedoAction", "&Redo", "Redo", "Ctrl+Y", 21},
+        {"EditFitWidthAction", "Fit &Width", "Fit Width", "Ctrl+W", -1},
+        {"EditFitAllWidthsAction", "Fit Width of &All", "Fit Width of All", "", -1},
+        {"ViewPreviewTextAction", "&Preview Text...", "Preview Text", "Ctrl+P", -1},
     };
     TWindow w;
     std::map<int, qint64> iconKeys;
@@ -164,12 +174,17 @@ TEST(WindowLayoutTest, ActionsMenusAndToolbarFollowTheActionTable)
             const auto [known, added] = iconKeys.emplace(c.Icon, action->icon().cacheKey());
             EXPECT_EQ(known->second, action->icon().cacheKey()) << "shared icon index";
         }
+        // Undo and Redo have nothing to do at start.
         const bool inactive = std::string(c.Name) == "FileNewAction" ||
-                              std::string(c.Name) == "EditInsertToRomAction";
+                              std::string(c.Name) == "EditInsertToRomAction" ||
+                              std::string(c.Name) == "EditUndoAction" ||
+                              std::string(c.Name) == "EditRedoAction";
         EXPECT_EQ(action->isEnabled(), !inactive);
         EXPECT_EQ(action->isVisible(), std::string(c.Name) != "EditInsertToRomAction");
     }
-    EXPECT_EQ(iconKeys.size(), 16u) << "one icon for each index";
+    EXPECT_EQ(iconKeys.size(), 18u) << "one icon for each index";
+    EXPECT_EQ(w.Form.Action("EditRedoAction")->shortcuts(),
+              (QList<QKeySequence>{QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
 
     const auto names = [](const QList<QAction*>& actions) {
         QStringList list;
@@ -179,26 +194,29 @@ TEST(WindowLayoutTest, ActionsMenusAndToolbarFollowTheActionTable)
         return list.join(QLatin1Char(' '));
     };
     const QList<QAction*> menus = w.Form.menuBar()->actions();
-    ASSERT_EQ(menus.size(), 3);
+    ASSERT_EQ(menus.size(), 4);
     EXPECT_EQ(menus[0]->text(), "File");
     EXPECT_EQ(menus[1]->text(), "Edit");
     EXPECT_EQ(menus[2]->text(), "Palette");
+    EXPECT_EQ(menus[3]->text(), "View");
     EXPECT_EQ(names(menus[0]->menu()->actions()),
               "FileNewAction FileOpenAction FileSaveAction FileSaveAsAction - "
               "FileSaveTableAction - FileExitAction");
     EXPECT_EQ(names(menus[1]->menu()->actions()),
-              "EditCopyAction EditPasteAction - EditCopyToBitmapAction "
-              "EditPasteFromBitmapAction EditSaveToBitmapAction EditLoadFromBitmapAction "
-              "EditSaveAllToBitmap EditLoadAllFromBitmap - EditFlipHorisontalAction "
-              "EditFlipVerticalAction EditMoveUpAction EditMoveDownAction EditMoveLeftAction "
-              "EditMoveRightAction EditClearAction - EditInsertToRomAction");
+              "EditUndoAction EditRedoAction - EditCopyAction EditPasteAction - "
+              "EditCopyToBitmapAction EditPasteFromBitmapAction EditSaveToBitmapAction "
+              "EditLoadFromBitmapAction EditSaveAllToBitmap EditLoadAllFromBitmap - "
+              "EditFlipHorisontalAction EditFlipVerticalAction EditMoveUpAction "
+              "EditMoveDownAction EditMoveLeftAction EditMoveRightAction EditClearAction - "
+              "EditFitWidthAction EditFitAllWidthsAction - EditInsertToRomAction");
     EXPECT_EQ(names(menus[2]->menu()->actions()), "PaletteLoadAction PaletteSaveAction");
+    EXPECT_EQ(names(menus[3]->menu()->actions()), "ViewPreviewTextAction");
     EXPECT_EQ(names(w.Form.ToolBar()->actions()),
               "FileNewAction FileOpenAction FileSaveAction - EditCopyAction EditPasteAction - "
               "EditCopyToBitmapAction EditPasteFromBitmapAction EditSaveToBitmapAction "
               "EditLoadFromBitmapAction - EditFlipHorisontalAction EditFlipVerticalAction "
               "EditMoveUpAction EditMoveDownAction EditMoveLeftAction EditMoveRightAction "
-              "EditClearAction -");
+              "EditClearAction - EditUndoAction EditRedoAction");
     QWidget* open = w.Form.ToolBar()->widgetForAction(w.Form.Action("FileOpenAction"));
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->size(), QSize(25, 25));
@@ -676,6 +694,152 @@ TEST(WindowPaletteTest, DoubleClickRecoloursTheViews)
     const QImage strip = Grab(w.Form.PaletteImage());
     EXPECT_EQ(strip.pixel(8, 40), 0xFF0000FFu);
     EXPECT_EQ(w.Form.windowTitle(), "Corvane Games Remakes Font Editor");
+}
+
+TEST(WindowShortcutTest, NoTwoActionsShareAShortcut)
+{
+    TWindow w;
+    std::map<QString, QString> owners;
+    for (const QAction* action : w.Form.findChildren<QAction*>()) {
+        for (const QKeySequence& key : action->shortcuts()) {
+            const auto [known, added] = owners.emplace(key.toString(), action->objectName());
+            EXPECT_TRUE(added) << key.toString().toStdString() << ": "
+                               << known->second.toStdString() << " and "
+                               << action->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(owners.size(), 22u);
+}
+
+// Presses a key combination in the active window, as a user would.
+void PressKeys(TWindow& w, Qt::Key key, Qt::KeyboardModifiers keys)
+{
+    QApplication::setActiveWindow(&w.Form);
+    QTest::keyClick(&w.Form, key, keys);
+}
+
+TEST(WindowUndoTest, KeysUndoAndRedoAndTheCaptionTellsTheTruth)
+{
+    test::TTempDir dir;
+    test::WriteFont(dir.File("font.fnt"), 256, 8);
+    TWindow w({dir.File("font.fnt")});
+    const QString saved = "Corvane Games Remakes Font Editor - [font.fnt]";
+    ASSERT_EQ(w.Form.windowTitle(), saved);
+    QAction* undo = w.Form.Action("EditUndoAction");
+    QAction* redo = w.Form.Action("EditRedoAction");
+    EXPECT_FALSE(undo->isEnabled());
+    const QImage blank = Grab(w.Form.CharImage());
+
+    // One drag over three pixels in white.
+    QTest::mouseClick(w.Form.PaletteImage(), Qt::LeftButton, {}, QPoint(8, 20));
+    QWidget* view = w.Form.CharImage();
+    SendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {}, QPoint(40, 40));
+    SendMouse(view, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {}, QPoint(72, 40));
+    SendMouse(view, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {}, QPoint(104, 40));
+    SendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {}, QPoint(104, 40));
+    const QImage painted = Grab(view);
+    EXPECT_EQ(painted.pixel(110, 50), White);
+    EXPECT_EQ(w.Form.windowTitle(), saved + "*");
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+
+    PressKeys(w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Grab(view), blank) << "the whole drag went back";
+    EXPECT_EQ(w.Form.windowTitle(), saved);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(redo->isEnabled());
+
+    PressKeys(w, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Grab(view), painted);
+    EXPECT_EQ(w.Form.windowTitle(), saved + "*");
+    PressKeys(w, Qt::Key_Z, Qt::ControlModifier);
+    PressKeys(w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Grab(view), painted);
+    EXPECT_EQ(w.Form.windowTitle(), saved + "*");
+
+    // Fit Width: the drag reached glyph column 3.
+    PressKeys(w, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(w.Panel(3).startsWith("W: 4;")) << w.Panel(3).toStdString();
+    w.Trigger("EditUndoAction");
+    w.Trigger("EditUndoAction");
+    EXPECT_EQ(w.Form.windowTitle(), saved);
+    EXPECT_TRUE(w.Form.close());
+    EXPECT_TRUE(w.Dialogs.Questions.empty()) << "back at the loaded font: nothing to ask";
+}
+
+TEST(WindowPreviewTest, ShowsTheTextInTheFontAndFollowsEdits)
+{
+    test::TTempDir dir;
+    // The map of a font written without one is all zero: every character is glyph 0.
+    test::WriteFont(dir.File("font.fnt"), 256, 8, [](int g, TCharRecord& rec) {
+        if (g == 0) {
+            rec.Width = 3;
+            rec.Pixels[0][0] = 1;
+        }
+    });
+    TWindow w({dir.File("font.fnt")});
+    EXPECT_EQ(w.Form.Preview(), nullptr);
+    PressKeys(w, Qt::Key_P, Qt::ControlModifier);
+    TPreviewForm* preview = w.Form.Preview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(preview->isWindow());
+
+    preview->ZoomBox()->setValue(3);
+    QTest::keyClicks(preview->TextEdit(), "ab");
+    preview->TextEdit()->appendPlainText("a\u00e9");
+    TPreviewView* view = preview->View();
+    ASSERT_EQ(preview->Layout().Lines.size(), 2u);
+    EXPECT_EQ(view->LineText(0), "6 px");
+    EXPECT_EQ(view->LineText(1), "7 px, 1 missing");
+    EXPECT_EQ(preview->StatusLabel()->text(), "Characters without a glyph: 1");
+
+    // At zoom 3 glyph pixel (0, 0) of each glyph is a 3 x 3 white block.
+    const QImage shown = Grab(view);
+    EXPECT_EQ(shown.pixel(1, 1), White);
+    EXPECT_EQ(shown.pixel(9 + 1, 1), White) << "the second glyph, 3 pixels on";
+    EXPECT_EQ(shown.pixel(3 + 1, 1), Black);
+    EXPECT_EQ(shown.pixel(0, (8 + 2) * 3), White) << "the second line";
+    EXPECT_EQ(shown.pixel(3 * 3, (8 + 2) * 3), Red) << "the placeholder box";
+
+    // Painting and setting the width in the main window show in the preview at once.
+    w.State().SelectedColour = 1;
+    w.ClickGlyph(QPoint(32 * 2 + 5, 5));                      // glyph pixel (2, 0)
+    w.ClickGlyph(QPoint(32 * 4 + 5, 5), Qt::ControlModifier); // Width 4
+    EXPECT_EQ(view->LineText(0), "8 px");
+    EXPECT_EQ(Grab(view).pixel(2 * 3 + 1, 1), White);
+    w.Trigger("EditUndoAction");
+    w.Trigger("EditUndoAction");
+    EXPECT_EQ(view->LineText(0), "6 px");
+    EXPECT_EQ(Grab(view).pixel(2 * 3 + 1, 1), Black);
+}
+
+TEST(WindowPreviewTest, ATableReachesGlyphsFrom128Up)
+{
+    test::TTempDir dir;
+    test::WriteFont(dir.File("font.fnt"), 256, 8,
+                    [](int g, TCharRecord& rec) { rec.Width = g == 200 ? 5 : 1; });
+    const std::string table = "8308=\xC3\xA9\n"; // e acute: glyph 200
+    test::WriteBytes(dir.File("game.tbl"), common::TByteArray(table.begin(), table.end()));
+    TWindow w({dir.File("font.fnt")});
+    w.Trigger("ViewPreviewTextAction");
+    TPreviewForm* preview = w.Form.Preview();
+    ASSERT_NE(preview, nullptr);
+    preview->TextEdit()->setPlainText("\u00e9");
+    EXPECT_EQ(preview->View()->LineText(0), "4 px, 1 missing");
+
+    w.Dialogs.Answer(dir.File("missing.tbl"));
+    QTest::mouseClick(preview->findChild<QPushButton*>("PreviewLoadTable"), Qt::LeftButton);
+    ASSERT_EQ(w.Dialogs.Messages.size(), 1u);
+    EXPECT_NE(w.Dialogs.Messages[0].find("File does not exist"), std::string::npos)
+        << w.Dialogs.Messages[0];
+
+    w.Dialogs.Answer(dir.File("game.tbl"));
+    QTest::mouseClick(preview->findChild<QPushButton*>("PreviewLoadTable"), Qt::LeftButton);
+    EXPECT_EQ(w.Dialogs.FileDialogsShown.back().first, "OpenTableDialog");
+    EXPECT_EQ(preview->TableLabel()->text(), "game.tbl");
+    EXPECT_EQ(preview->View()->LineText(0), "5 px");
+    EXPECT_EQ(preview->StatusLabel()->text(), "Every character has a glyph.");
 }
 
 } // namespace

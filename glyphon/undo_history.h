@@ -1,0 +1,120 @@
+#pragma once
+
+#include "fontdata/char_record.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace glyphon {
+
+// The three bytes of a glyph record before its pixels.
+struct TRecordHead {
+    std::uint8_t Width = 0;
+    std::uint8_t PackedWidth = 0;
+    std::uint8_t Empty = 0;
+
+    friend bool operator==(const TRecordHead&, const TRecordHead&) = default;
+};
+
+TRecordHead HeadOf(const fontdata::TCharRecord& rec);
+
+// One glyph as a step found it and left it. The pixels are kept only when the step changed them,
+// so a step that only sets widths (Fit Width of All over a large font) stays small.
+struct TGlyphEdit {
+    std::size_t Glyph = 0;
+    TRecordHead Before;
+    TRecordHead After;
+    // Both empty, or both the whole 64 x 64 grid.
+    std::vector<std::uint8_t> BeforePixels;
+    std::vector<std::uint8_t> AfterPixels;
+
+    static TGlyphEdit Make(std::size_t glyph, const fontdata::TCharRecord& before,
+                           const fontdata::TCharRecord& after);
+    // The record before the step, given the record as the step left it.
+    fontdata::TCharRecord BeforeRecord(const fontdata::TCharRecord& afterState) const;
+    // The record after the step, given the record as the step found it.
+    fontdata::TCharRecord AfterRecord(const fontdata::TCharRecord& beforeState) const;
+    bool ChangesNothing() const { return Before == After && BeforePixels.empty(); }
+    std::size_t ByteSize() const;
+};
+
+// One undoable step: the glyphs it changed, in the order it changed them.
+struct TUndoStep {
+    std::vector<TGlyphEdit> Edits;
+};
+
+// The undo history of the glyph set. Every change is recorded glyph by glyph and closed as one
+// step; a group (one drag of the mouse) gathers all its changes into one step. Changes that leave
+// every record as it was make no step. The position of the state last saved or loaded is kept, so
+// undo and redo can tell whether the glyphs are back at it. The oldest steps are dropped when the
+// history holds more than its byte limit; the newest step is always kept.
+class TUndoHistory {
+public:
+    static constexpr std::size_t DefaultByteLimit = std::size_t{64} << 20;
+
+    explicit TUndoHistory(std::size_t byteLimit = DefaultByteLimit)
+        : FByteLimit(byteLimit)
+    {
+    }
+
+    // Forgets every step; the glyphs as they are count as saved (a font was loaded).
+    void Clear();
+
+    // Opens a group: the changes recorded until EndGroup make one step. An open group is closed
+    // first.
+    void BeginGroup();
+    // Closes the open group, if any, as one step.
+    void EndGroup();
+    bool InGroup() const { return FInGroup; }
+
+    // Records that glyph went from before to after. Outside a group the record joins the change
+    // being built until EndChange; inside one, the group's step.
+    void Record(std::size_t glyph, const fontdata::TCharRecord& before,
+                const fontdata::TCharRecord& after);
+    // Ends one change: outside a group the records since the last EndChange become one step.
+    void EndChange();
+
+    bool CanUndo() const { return FPosition > 0 || !FPending.Edits.empty(); }
+    bool CanRedo() const { return !FInGroup && FPosition < FSteps.size(); }
+
+    // Closes an open group, then puts the records of the step before the position back into
+    // chars and moves back. Gives false, changing nothing, when there is no step to undo.
+    bool Undo(fontdata::TChars& chars);
+    // Writes the records of the step after the position into chars and moves forward. Gives
+    // false when there is none.
+    bool Redo(fontdata::TChars& chars);
+
+    // The glyphs as they are now were saved. Closes an open group first.
+    void MarkSaved();
+    // True when the position is the state last saved or loaded.
+    bool AtSavedState() const { return FSaved == FPosition; }
+
+    // The head of glyph's record was changed outside the history (a save recomputes
+    // PackedWidth): the steps next to the position take the new head, so undoing back to this
+    // state or redoing up to it gives the record as it now is. Call with no group open.
+    void AmendHead(std::size_t glyph, const fontdata::TCharRecord& rec);
+
+    std::size_t Position() const { return FPosition; }
+    std::size_t StepCount() const { return FSteps.size(); }
+    std::size_t ByteSize() const { return FBytes; }
+
+private:
+    void ClosePending();
+    void DropOldSteps();
+    static std::size_t StepBytes(const TUndoStep& step);
+
+    std::size_t FByteLimit;
+    std::vector<TUndoStep> FSteps;
+    // Steps before the position are done, those from it on are undone.
+    std::size_t FPosition = 0;
+    // The position of the saved state; nothing when no step leads back to it.
+    std::optional<std::size_t> FSaved = 0;
+    // The change being recorded, not yet a step.
+    TUndoStep FPending;
+    bool FInGroup = false;
+    std::size_t FBytes = 0;
+};
+
+} // namespace glyphon
