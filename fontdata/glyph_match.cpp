@@ -10,15 +10,14 @@ namespace {
 
 constexpr std::size_t WordsPerGlyph = sizeof(TCharRecord::Pixels) / sizeof(std::uint64_t);
 constexpr std::size_t WordsPerRow = MaxGlyphSize / sizeof(std::uint64_t);
-// How many glyphs ahead the matcher asks for memory. Each record lies on a page of its own,
-// where the processor's own prefetching stops.
-constexpr std::size_t PrefetchDistance = 4;
 
 bool SameContent(const TCharRecord& a, const TCharRecord& b)
 {
     return a.Width == b.Width && std::memcmp(a.Pixels, b.Pixels, sizeof a.Pixels) == 0;
 }
 
+// Each record lies on a page of its own, where the processor's own prefetching stops, so the
+// matcher asks for the rows itself.
 void PrefetchRows(const TCharRecord& rec, int rows)
 {
 #if defined(__GNUC__) || defined(__clang__)
@@ -103,15 +102,25 @@ TGlyphMatcher::THashIndex::THashIndex(std::size_t count)
 std::int32_t& TGlyphMatcher::THashIndex::FindOrInsert(std::uint64_t hash, std::int32_t value,
                                                       bool& inserted)
 {
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
     std::size_t i = static_cast<std::size_t>(hash) & FMask;
-    while (FSlots[i].Value != NoBlock && FSlots[i].Hash != hash) {
+    while (FSlots[i].Value != NoBlock && FSlots[i].Tag != tag) {
         i = (i + 1) & FMask;
     }
     inserted = FSlots[i].Value == NoBlock;
     if (inserted) {
-        FSlots[i] = TSlot{hash, value};
+        FSlots[i] = TSlot{tag, value};
     }
     return FSlots[i].Value;
+}
+
+void TGlyphMatcher::THashIndex::Prefetch(std::uint64_t hash) const
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(&FSlots[static_cast<std::size_t>(hash) & FMask]);
+#else
+    (void)hash;
+#endif
 }
 
 TGlyphMatcher::TGlyphMatcher(const TChars& chars, int keyRows)
@@ -121,9 +130,22 @@ TGlyphMatcher::TGlyphMatcher(const TChars& chars, int keyRows)
     , FChainHead(chars.size())
     , FChainNext(chars.size(), NoBlock)
 {
-    for (std::size_t i = 0; i < PrefetchDistance && i < chars.size(); ++i) {
+    for (std::size_t i = 0; i < RowsAhead && i < chars.size(); ++i) {
         PrefetchRows(chars[i], FKeyRows);
     }
+    for (std::size_t i = 0; i < HashAhead; ++i) {
+        PrepareHash(i);
+    }
+}
+
+void TGlyphMatcher::PrepareHash(std::size_t i)
+{
+    if (i >= FChars.size() || FChars[i].Empty != 0) {
+        return;
+    }
+    const std::uint64_t hash = AreaHash(FChars[i], FKeyRows);
+    FAreaHash[i % (HashAhead + 1)] = hash;
+    FGroupOf.Prefetch(hash);
 }
 
 void TGlyphMatcher::AddOwner(std::int32_t index, std::uint64_t fullHash)
@@ -159,9 +181,10 @@ std::int32_t TGlyphMatcher::FindInFullIndex(std::int32_t index)
 std::int32_t TGlyphMatcher::Next()
 {
     const std::size_t i = FNext++;
-    if (i + PrefetchDistance < FChars.size()) {
-        PrefetchRows(FChars[i + PrefetchDistance], FKeyRows);
+    if (i + RowsAhead < FChars.size()) {
+        PrefetchRows(FChars[i + RowsAhead], FKeyRows);
     }
+    PrepareHash(i + HashAhead);
     const TCharRecord& rec = FChars[i];
     if (rec.Empty != 0) {
         return NoBlock;
@@ -172,7 +195,7 @@ std::int32_t TGlyphMatcher::Next()
     const auto index = static_cast<std::int32_t>(i);
     bool newGroup = false;
     const std::int32_t group = FGroupOf.FindOrInsert(
-        AreaHash(rec, FKeyRows), static_cast<std::int32_t>(FGroups.size()), newGroup);
+        FAreaHash[i % (HashAhead + 1)], static_cast<std::int32_t>(FGroups.size()), newGroup);
     if (newGroup) {
         FGroups.push_back(TGroup{index, false});
         return index;

@@ -28,8 +28,11 @@ public:
     std::int32_t Next();
 
 private:
+    // A slot keeps the high half of the hash as a tag; the low half picks the slot. Two hashes
+    // that share a tag and a probe sequence are taken as one, which only merges candidates that
+    // are compared byte for byte anyway.
     struct TSlot {
-        std::uint64_t Hash;
+        std::uint32_t Tag;
         std::int32_t Value;
     };
     // Open addressing with linear probing in one array, sized for every glyph at once: a look-up
@@ -40,6 +43,8 @@ private:
         // The value stored for hash, after storing value there when there was none; inserted
         // tells which.
         std::int32_t& FindOrInsert(std::uint64_t hash, std::int32_t value, bool& inserted);
+        // Asks for the memory of hash's slot ahead of a look-up.
+        void Prefetch(std::uint64_t hash) const;
 
     private:
         std::vector<TSlot> FSlots;
@@ -50,12 +55,20 @@ private:
         bool InFullIndex;
     };
 
+    // Glyphs are worked on in three stages, a few glyphs apart, so that their memory arrives
+    // before it is needed: rows asked for, first-level hash computed and its slot asked for,
+    // glyph matched.
+    static constexpr std::size_t HashAhead = 4;
+    static constexpr std::size_t RowsAhead = 2 * HashAhead;
+
+    void PrepareHash(std::size_t i);
     void AddOwner(std::int32_t index, std::uint64_t fullHash);
     std::int32_t FindInFullIndex(std::int32_t index);
 
     const TChars& FChars;
     int FKeyRows;
     std::size_t FNext = 0;
+    std::uint64_t FAreaHash[HashAhead + 1] = {};
     THashIndex FGroupOf;
     std::vector<TGroup> FGroups;
     THashIndex FChainHead;

@@ -75,7 +75,7 @@ void BenchSaveLoad(int count, const std::string& folder)
     const std::string fontName = folder + "/bench.fnt";
     const std::string plainName = folder + "/plain.bin";
     const common::TByteArray bytes = BuildFontFile(state);
-    const int runs = count > 10000 ? 5 : 50;
+    const int runs = count > 10000 ? 15 : 50;
     const double save = BestMs(runs, [&] { SaveFontFile(state, fontName); });
     const double plain = BestMs(runs, [&] { PlainWrite(plainName, bytes); });
     TFontState loaded;
