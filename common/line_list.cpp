@@ -15,6 +15,17 @@ std::vector<std::basic_string<Char>> SplitAt(std::basic_string_view<Char> text, 
     if (end != std::basic_string_view<Char>::npos) {
         text = text.substr(0, end);
     }
+    // Counting the lines first lets the vector be sized once: growing it by doubling would, for
+    // a text of millions of lines, briefly hold twice the room the lines need.
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        Char c = text[k];
+        if (c == Char('\r') || c == Char('\n') || (lineSep && static_cast<char32_t>(c) == 0x2028)) {
+            ++count;
+            k += (c == Char('\r') && k + 1 < text.size() && text[k + 1] == Char('\n')) ? 1 : 0;
+        }
+    }
+    lines.reserve(count + 1);
     std::size_t start = 0;
     std::size_t i = 0;
     while (i < text.size()) {

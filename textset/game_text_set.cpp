@@ -16,12 +16,24 @@ void TGameText::Add(const UString& text)
 
 std::size_t TGameText::Import(codingtable::TTable& table, const std::uint8_t* data,
                               std::size_t size, const TLeadBytes& leadBytes, int maxLen,
-                              bool* stopped)
+                              bool* stopped, UString* buffer)
 {
     // The string is in place before decoding starts, so a decoding error leaves it behind with
     // whatever was decoded.
     Messages.emplace_back();
-    return table.ImportText(data, size, Messages.back().Text, leadBytes, maxLen, stopped);
+    if (buffer == nullptr) {
+        return table.ImportText(data, size, Messages.back().Text, leadBytes, maxLen, stopped);
+    }
+    buffer->clear();
+    try {
+        const std::size_t consumed =
+            table.ImportText(data, size, *buffer, leadBytes, maxLen, stopped);
+        Messages.back().Text = *buffer;
+        return consumed;
+    } catch (...) {
+        Messages.back().Text = *buffer;
+        throw;
+    }
 }
 
 std::int64_t TGameText::TextLength() const
@@ -61,7 +73,7 @@ bool TGameTextSet::AddString(const std::uint8_t* data, std::size_t size, int max
         throw ECreateError("TGameTextSet.AddString: Nowhere to add!", LogProc);
     }
     bool stopped = false;
-    FItems.back()->Import(*this, data, size, leadBytes, maxLen, &stopped);
+    FItems.back()->Import(*this, data, size, leadBytes, maxLen, &stopped, &FDecodeBuffer);
     return stopped;
 }
 

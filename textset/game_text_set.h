@@ -24,9 +24,10 @@ class TGameTextSet;
 // ParentName: its own Text is never written to the text file nor encoded.
 struct TTextMessage {
     UString Text;
-    bool Linked = false;
     std::string ParentName;
     std::int32_t ParentIndex = 0;
+    // After ParentIndex, so that the flag takes no padding of its own: big games hold millions.
+    bool Linked = false;
 };
 
 using TTextMessages = std::vector<TTextMessage>;
@@ -42,9 +43,12 @@ public:
     void Add(const UString& text);
     // Appends a string, then decodes game bytes from data (size bytes available) into it with
     // table's codec. Returns the bytes consumed; *stopped tells whether stop data ended the
-    // string. Decoding errors pass through; the appended string stays.
+    // string. Decoding errors pass through; the appended string stays with what was decoded.
+    // With a buffer, decoding goes into it (its capacity reused from call to call) and the
+    // string gets a copy of just the right size.
     std::size_t Import(codingtable::TTable& table, const std::uint8_t* data, std::size_t size,
-                       const TLeadBytes& leadBytes, int maxLen, bool* stopped = nullptr);
+                       const TLeadBytes& leadBytes, int maxLen, bool* stopped = nullptr,
+                       UString* buffer = nullptr);
     int Count() const { return static_cast<int>(Messages.size()); }
     // The caller passes a valid index.
     bool IsLinked(int index) const { return Messages[static_cast<std::size_t>(index)].Linked; }
@@ -146,6 +150,8 @@ public:
 
 private:
     TGameTextArray FItems;
+    // Where AddString decodes before the text gets its own string.
+    UString FDecodeBuffer;
     // First index of every name, for FindItem; extended as items are added.
     std::unordered_map<std::string, int> FNameIndex;
 

@@ -59,6 +59,9 @@ void ExtractMessageFile(TGameTextSet& set, const std::uint8_t* data, std::size_t
         throw ECreateError("ExtractMessageFile: %s is shorter than its entry table!",
                            {CurrentItemName(set)}, set.LogProc);
     }
+    if (set.ItemCount() > 0) {
+        set.Item(set.ItemCount() - 1).Messages.reserve(static_cast<std::size_t>((words + 2) / 4));
+    }
     for (std::uint64_t w = 1; w < words; w += 4) {
         const std::uint32_t offset = ReadWord(data, MessageHeaderSize + 4 * w);
         const auto entry = static_cast<std::int64_t>(w / 4);
