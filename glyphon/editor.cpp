@@ -311,7 +311,7 @@ void TEditor::FileSave()
 
 void TEditor::SaveFontKeepingHistory()
 {
-    FHistory.EndGroup();
+    FHistory.Flush();
     const fontdata::TChars& chars = FState.Font.Chars;
     std::vector<std::uint8_t> packedWidths(chars.size());
     for (std::size_t g = 0; g < chars.size(); ++g) {

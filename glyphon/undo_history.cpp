@@ -105,7 +105,7 @@ void TUndoHistory::BeginGroup()
 void TUndoHistory::EndGroup()
 {
     FInGroup = false;
-    ClosePending();
+    Flush();
 }
 
 void TUndoHistory::Record(std::size_t glyph, const TCharRecord& before, const TCharRecord& after)
@@ -122,11 +122,11 @@ void TUndoHistory::Record(std::size_t glyph, const TCharRecord& before, const TC
 void TUndoHistory::EndChange()
 {
     if (!FInGroup) {
-        ClosePending();
+        Flush();
     }
 }
 
-void TUndoHistory::ClosePending()
+void TUndoHistory::Flush()
 {
     std::vector<TGlyphEdit>& edits = FPending.Edits;
     edits.erase(std::remove_if(edits.begin(), edits.end(),
@@ -171,7 +171,7 @@ void TUndoHistory::DropOldSteps()
 
 bool TUndoHistory::Undo(fontdata::TChars& chars)
 {
-    EndGroup();
+    Flush();
     if (FPosition == 0) {
         return false;
     }
@@ -188,7 +188,7 @@ bool TUndoHistory::Undo(fontdata::TChars& chars)
 
 bool TUndoHistory::Redo(fontdata::TChars& chars)
 {
-    EndGroup();
+    Flush();
     if (FPosition >= FSteps.size()) {
         return false;
     }
@@ -204,13 +204,13 @@ bool TUndoHistory::Redo(fontdata::TChars& chars)
 
 void TUndoHistory::MarkSaved()
 {
-    EndGroup();
+    Flush();
     FSaved = FPosition;
 }
 
 void TUndoHistory::AmendHead(std::size_t glyph, const TCharRecord& rec)
 {
-    assert(!FInGroup && FPending.Edits.empty());
+    assert(FPending.Edits.empty());
     const TRecordHead head = HeadOf(rec);
     for (std::size_t i = FPosition; i-- > 0;) {
         if (TGlyphEdit* edit = FindEdit(FSteps[i], glyph)) {

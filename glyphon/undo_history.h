@@ -75,25 +75,28 @@ public:
                 const fontdata::TCharRecord& after);
     // Ends one change: outside a group the records since the last EndChange become one step.
     void EndChange();
+    // Makes the records gathered so far a step, also inside a group, which then goes on
+    // gathering into the next step (an undo or a save in the middle of a drag).
+    void Flush();
 
     bool CanUndo() const { return FPosition > 0 || !FPending.Edits.empty(); }
-    bool CanRedo() const { return !FInGroup && FPosition < FSteps.size(); }
+    bool CanRedo() const { return FPending.Edits.empty() && FPosition < FSteps.size(); }
 
-    // Closes an open group, then puts the records of the step before the position back into
-    // chars and moves back. Gives false, changing nothing, when there is no step to undo.
+    // Flushes, then puts the records of the step before the position back into chars and moves
+    // back. Gives false, changing nothing, when there is no step to undo.
     bool Undo(fontdata::TChars& chars);
-    // Writes the records of the step after the position into chars and moves forward. Gives
-    // false when there is none.
+    // Flushes, then writes the records of the step after the position into chars and moves
+    // forward. Gives false when there is none.
     bool Redo(fontdata::TChars& chars);
 
-    // The glyphs as they are now were saved. Closes an open group first.
+    // Flushes; the glyphs as they are now were saved.
     void MarkSaved();
     // True when the position is the state last saved or loaded.
     bool AtSavedState() const { return FSaved == FPosition; }
 
     // The head of glyph's record was changed outside the history (a save recomputes
     // PackedWidth): the steps next to the position take the new head, so undoing back to this
-    // state or redoing up to it gives the record as it now is. Call with no group open.
+    // state or redoing up to it gives the record as it now is. Call right after Flush.
     void AmendHead(std::size_t glyph, const fontdata::TCharRecord& rec);
 
     std::size_t Position() const { return FPosition; }
@@ -101,7 +104,6 @@ public:
     std::size_t ByteSize() const { return FBytes; }
 
 private:
-    void ClosePending();
     void DropOldSteps();
     static std::size_t StepBytes(const TUndoStep& step);
 

@@ -141,16 +141,21 @@ TEST(UndoTest, ADragIsOneStepFromPressToRelease)
 
     // Undo during the drag closes it first, then takes it back whole.
     f.Editor.EditUndo();
-    EXPECT_FALSE(f.Editor.History().InGroup());
     EXPECT_EQ(f.Glyph(0).Pixels[20][0], 0);
     EXPECT_EQ(f.Glyph(0).Pixels[20][1], 0);
     EXPECT_EQ(f.Glyph(0).Pixels[10][1], 1);
-    f.Editor.CharMouseMove(Held(), 8, 80); // the rest of that drag paints as a change of its own
+    EXPECT_TRUE(f.Editor.CanRedo());
+    // The rest of that drag is one step of its own.
+    f.Editor.CharMouseMove(Held(), 8, 80);
+    EXPECT_FALSE(f.Editor.CanRedo()) << "the new change will drop the undone drag";
+    f.Editor.CharMouseMove(Held(), 12, 80);
     f.Editor.CharMouseUp(TShiftState{});
     EXPECT_EQ(f.Editor.History().StepCount(), 3u);
-    EXPECT_FALSE(f.Editor.CanRedo()) << "a new change drops the undone drag";
+    EXPECT_FALSE(f.Editor.CanRedo());
 
     f.Editor.EditUndo();
+    EXPECT_EQ(f.Glyph(0).Pixels[20][2], 0);
+    EXPECT_EQ(f.Glyph(0).Pixels[20][3], 0);
     f.Editor.EditUndo();
     EXPECT_EQ(f.Glyph(0).Pixels[10][0], 0);
     EXPECT_EQ(f.Glyph(0).Pixels[0][2], 1) << "the first drag stays";
