@@ -3,6 +3,7 @@
 #include "common/int_convert.h"
 #include "textset/game_text_set.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -307,6 +308,29 @@ bool TGameTextSet::LoadOptimHeader(const std::string& line)
     return true;
 }
 
+namespace {
+
+// The first three pieces of line cut at commas, as GetCharPart(line, ",", n, 1, 0) gives them
+// for n = 1, 2, 3, found in one pass: optimize data of a big game has hundreds of thousands of
+// link lines.
+std::array<std::string_view, 3> LinkParts(std::string_view line)
+{
+    std::array<std::string_view, 3> parts;
+    std::size_t start = 0;
+    for (std::string_view& part : parts) {
+        if (start > line.size()) {
+            break;
+        }
+        const std::size_t comma = line.find(',', start);
+        part = line.substr(start, comma == std::string_view::npos ? std::string_view::npos
+                                                                  : comma - start);
+        start = comma == std::string_view::npos ? line.size() + 1 : comma + 1;
+    }
+    return parts;
+}
+
+} // namespace
+
 void TGameTextSet::LoadOptimLink(const std::string& line, int current)
 {
     if (current < 0) {
@@ -314,15 +338,16 @@ void TGameTextSet::LoadOptimLink(const std::string& line, int current)
         return;
     }
     TGameText& item = Item(current);
-    const std::int32_t index = common::StrToInt(GetCharPart(line, ",", 1, 1, 0));
+    const std::array<std::string_view, 3> parts = LinkParts(line);
+    const std::int32_t index = common::StrToInt(std::string(parts[0]));
     if (index < 0 || index >= item.Count()) {
         LogFmt("Invalid string number in line %s!", {line}, common::ErrorLevel);
         return;
     }
     TTextMessage& message = item.Messages[static_cast<std::size_t>(index)];
     message.Linked = true;
-    message.ParentName = GetCharPart(line, ",", 2, 1, 0);
-    message.ParentIndex = common::StrToInt(GetCharPart(line, ",", 3, 1, 0));
+    message.ParentName = parts[1];
+    message.ParentIndex = common::StrToInt(std::string(parts[2]));
 }
 
 } // namespace textset
