@@ -147,8 +147,8 @@ int main(int argc, char** argv)
     }
     const std::string self = fs::canonical("/proc/self/exe").string();
 
-    char pattern[] = "/tmp/scrivox_bench_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    std::string pattern = (fs::temp_directory_path() / "scrivox_bench_XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         return 1;
     }
