@@ -696,6 +696,25 @@ TEST(WindowPaletteTest, DoubleClickRecoloursTheViews)
     EXPECT_EQ(w.Form.windowTitle(), "Corvane Games Remakes Font Editor");
 }
 
+TEST(QtDialogsTest, ATypedNameGetsTheExtensionOfTheChosenFilter)
+{
+    TWindow w;
+    TEditor& e = w.Form.Editor();
+    for (TFileDialog* bitmaps : {&e.SaveBmpDialog, &e.OpenBmpDialog}) {
+        EXPECT_EQ(bitmaps->Filter, "Bitmaps (*.bmp)|*.bmp|PNG (*.png)|*.png");
+        EXPECT_EQ(bitmaps->DefaultExt, "bmp");
+    }
+    const std::tuple<const TFileDialog*, int, const char*> cases[] = {
+        {&e.SaveBmpDialog, 1, "bmp"}, {&e.SaveBmpDialog, 2, "png"},
+        {&e.SaveDialog, 1, "aft"},    {&e.OpenDialog, 2, "aft"}, // "*" names no extension
+        {&e.SaveActDialog, 1, "act"}, {&e.SaveActDialog, 2, "rgb"},
+        {&e.SaveBmpDialog, 0, "bmp"}, {&e.SaveBmpDialog, 3, "bmp"}, // no such filter
+    };
+    for (const auto& [dialog, filter, suffix] : cases) {
+        EXPECT_EQ(SuffixForFilter(*dialog, filter), suffix) << dialog->Name << " " << filter;
+    }
+}
+
 TEST(WindowShortcutTest, NoTwoActionsShareAShortcut)
 {
     TWindow w;
