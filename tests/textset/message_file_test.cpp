@@ -90,6 +90,18 @@ TEST_F(MessageFileTest, BuildThenExtractKeepsTextsLinksAndLayout)
     EXPECT_EQ(Extract(buffer, "copy.msg"), expected);
 }
 
+TEST_F(MessageFileTest, BuildsFilesBeyondOneMebibyte)
+{
+    const UString big(700000, u'A');
+    AddItem("big.msg", {big, u"B", big});
+    Bytes buffer;
+    const std::size_t size = BuildMessageFile(Set, buffer, 0);
+    EXPECT_EQ(size, 16u + 3 * 16 + 3 * 2 + 700000 * 2 + 1);
+    EXPECT_EQ(Word(buffer, 12), size);
+    EXPECT_EQ(Word(buffer, 16 + 32 + 4), size - 700001);
+    EXPECT_EQ(Extract(buffer, "copy.msg"), (std::vector<UString>{big, u"B", big}));
+}
+
 TEST_F(MessageFileTest, ReadsWordOneOfEveryEntryThatTheHeaderCovers)
 {
     // Strings at 64: "A", at 66: "B"; the text offsets are the words at 20, 36 and 52, and two
