@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -47,17 +48,26 @@ TFontState MakeFont(int count, unsigned seed)
     return state;
 }
 
-// Best of several runs, in milliseconds: the machine is shared, and the minimum is the figure
-// least disturbed by other work.
-double BestMs(int runs, const std::function<void()>& work)
+// Best of several runs, in milliseconds of wall-clock time and of processor time (user and
+// system) of this process: the machine may be shared, the minimum is the figure least disturbed by
+// other work, and processor time leaves out the time spent waiting for a turn.
+struct TTiming {
+    double Wall = 1e300;
+    double Cpu = 1e300;
+};
+
+TTiming Best(int runs, const std::function<void()>& work)
 {
-    double best = 1e300;
+    TTiming best;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
         work();
+        const std::clock_t cpuEnd = std::clock();
         const std::chrono::duration<double, std::milli> took =
             std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
+        best.Wall = std::min(best.Wall, took.count());
+        best.Cpu = std::min(best.Cpu, 1000.0 * double(cpuEnd - cpuStart) / CLOCKS_PER_SEC);
     }
     return best;
 }
@@ -76,13 +86,14 @@ void BenchSaveLoad(int count, const std::string& folder)
     const std::string plainName = folder + "/plain.bin";
     const common::TByteArray bytes = BuildFontFile(state);
     const int runs = count > 10000 ? 15 : 50;
-    const double save = BestMs(runs, [&] { SaveFontFile(state, fontName); });
-    const double plain = BestMs(runs, [&] { PlainWrite(plainName, bytes); });
+    const TTiming save = Best(runs, [&] { SaveFontFile(state, fontName); });
+    const TTiming plain = Best(runs, [&] { PlainWrite(plainName, bytes); });
     TFontState loaded;
-    const double load = BestMs(runs, [&] { LoadFontFile(loaded, fontName); });
-    std::printf("%6d glyphs, file %9zu bytes: save %8.3f ms, plain write %7.3f ms, "
-                "save/plain %6.2fx, load %8.3f ms\n",
-                count, bytes.size(), save, plain, save / plain, load);
+    const TTiming load = Best(runs, [&] { LoadFontFile(loaded, fontName); });
+    std::printf("%5d glyphs, file %7zu bytes, wall (cpu) ms: save %7.3f (%7.3f), plain write "
+                "%6.3f (%6.3f), save/plain %5.2fx (%5.2fx), load %8.3f (%8.3f)\n",
+                count, bytes.size(), save.Wall, save.Cpu, plain.Wall, plain.Cpu,
+                save.Wall / plain.Wall, save.Cpu / plain.Cpu, load.Wall, load.Cpu);
 }
 
 void BenchSearch(int count)
@@ -90,15 +101,16 @@ void BenchSearch(int count)
     const TFontState state = MakeFont(count, 7);
     std::vector<std::int32_t> hashed;
     std::vector<std::int32_t> pairwise;
-    const double fast = BestMs(20, [&] { hashed = FindFirstIdenticalGlyphs(state.Chars); });
-    const double slow =
-        BestMs(3, [&] { pairwise = FindFirstIdenticalGlyphsPairwise(state.Chars); });
+    const TTiming fast = Best(20, [&] { hashed = FindFirstIdenticalGlyphs(state.Chars); });
+    const TTiming slow = Best(3, [&] { pairwise = FindFirstIdenticalGlyphsPairwise(state.Chars); });
     TFontState copy = state;
-    const double build = BestMs(20, [&] { BuildFontFile(copy); });
-    std::printf("%6d glyphs: hashed search %8.3f ms, pairwise search %9.3f ms, "
-                "pairwise/hashed %7.1fx, whole save in memory %8.3f ms (pairwise/save %6.1fx)%s\n",
-                count, fast, slow, slow / fast, build, slow / build,
-                hashed == pairwise ? "" : "  RESULTS DIFFER");
+    const TTiming build = Best(20, [&] { BuildFontFile(copy); });
+    std::printf("%5d glyphs, wall (cpu) ms: hashed search %6.3f (%6.3f), pairwise search %8.3f "
+                "(%8.3f), pairwise/hashed %5.1fx (%5.1fx); whole save in memory %6.3f (%6.3f), "
+                "pairwise/save %5.1fx (%5.1fx)%s\n",
+                count, fast.Wall, fast.Cpu, slow.Wall, slow.Cpu, slow.Wall / fast.Wall,
+                slow.Cpu / fast.Cpu, build.Wall, build.Cpu, slow.Wall / build.Wall,
+                slow.Cpu / build.Cpu, hashed == pairwise ? "" : "  RESULTS DIFFER");
 }
 
 } // namespace
