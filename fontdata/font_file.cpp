@@ -6,6 +6,7 @@
 #include "fontdata/errors.h"
 #include "fontdata/glyph_match.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
