@@ -1,0 +1,84 @@
+#pragma once
+
+#include "common/int_convert.h"
+#include "common/line_list.h"
+#include "fuzz/fuzz_support.h"
+#include "textset/game_text_set.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+// Comparisons of text sets for the targets of the text tool's files.
+namespace fuzz {
+
+// Same items in the same order: names, string counts, links and texts.
+inline bool SameItems(const textset::TGameTextSet& a, const textset::TGameTextSet& b)
+{
+    if (a.ItemCount() != b.ItemCount()) {
+        return false;
+    }
+    for (int i = 0; i < a.ItemCount(); ++i) {
+        const textset::TGameText& x = a.Item(i);
+        const textset::TGameText& y = b.Item(i);
+        if (x.Name != y.Name || x.Count() != y.Count()) {
+            return false;
+        }
+        for (std::size_t j = 0; j < x.Messages.size(); ++j) {
+            const textset::TTextMessage& m = x.Messages[j];
+            const textset::TTextMessage& n = y.Messages[j];
+            if (m.Text != n.Text || m.Linked != n.Linked ||
+                (m.Linked && (m.ParentName != n.ParentName || m.ParentIndex != n.ParentIndex))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether the item names survive the optimize data file: a name holding "]" lets the header's
+// count be read from inside the name, which a saved header then gives differently or not at all.
+inline bool NamesKeepTheirHeaders(const textset::TGameTextSet& set)
+{
+    for (int i = 0; i < set.ItemCount(); ++i) {
+        if (set.Item(i).Name.find(']') != std::string::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the item names also survive the optimized text file, which finds items again by name:
+// unique, not empty, not read as an index ("#n"), and free of the characters the two files cut
+// their lines and headers at.
+inline bool NamesFindable(const textset::TGameTextSet& set)
+{
+    std::set<std::string> seen;
+    for (int i = 0; i < set.ItemCount(); ++i) {
+        const std::string& name = set.Item(i).Name;
+        if (name.empty() || name[0] == '#' ||
+            name.find_first_of(std::string_view(",]\r\n\0", 5)) != std::string::npos ||
+            !seen.insert(name).second) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether an optimize data file asks for items of more strings than a run of a target should
+// spend its time and memory on. The loader's own limit is covered by the unit tests.
+inline bool AsksForHugeItems(const common::TNarrowLines& lines)
+{
+    constexpr std::int32_t Plenty = 1 << 16;
+    return std::any_of(lines.Lines.begin(), lines.Lines.end(), [](const std::string& line) {
+        if (line.empty() || line[0] != '[') {
+            return false;
+        }
+        int code = 0;
+        const std::int32_t count =
+            common::StrToIntCode(textset::GetCharPart(line, ",]", 2, 1, 0), code);
+        return code == 0 && count > Plenty;
+    });
+}
+
+} // namespace fuzz
