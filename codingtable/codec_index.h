@@ -7,7 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace codingtable {
@@ -37,8 +39,6 @@ public:
     // past input + size.
     std::int32_t FirstMatchFrom(std::int32_t node, const Unit* input, std::size_t size,
                                 std::size_t& keyLength) const;
-    // The whole lookup.
-    std::int32_t FirstMatch(const Unit* input, std::size_t size, std::size_t& keyLength) const;
 
 private:
     struct TNode {
@@ -130,9 +130,35 @@ private:
     std::array<UString, 256> FTexts;
 };
 
+// Appends to a string or byte array through a raw write position (codec_index.cpp).
+template <typename Out> class TAppender;
+
+// For a block of 64 bytes in which a code starts at byte 0: bit i of longCodes is set when
+// a code starting at byte i is two bytes long. Returns the bits of the bytes that are the second
+// byte of a code, so every other bit marks where a code starts. Within a run of long-code bytes
+// that begins at bit r, codes start at r, r + 2, ..., so the second bytes are the bits after r at
+// an odd distance from it, the bit just past the run included. Adding the starts of the runs that
+// begin on odd bits to the runs carries through exactly those runs, which tells each run's parity
+// without a loop over the bits.
+constexpr std::uint64_t SecondBytesOf(std::uint64_t longCodes)
+{
+    constexpr std::uint64_t EvenBits = 0x5555555555555555;
+    const std::uint64_t afterLong = longCodes << 1;
+    const std::uint64_t oddRunStarts = longCodes & ~afterLong & ~EvenBits;
+    const std::uint64_t evenRunsShifted = (oddRunStarts + longCodes) << 1;
+    return (EvenBits ^ evenRunsShifted) & afterLong;
+}
+
 // The lookup structures of the codec over one state of TTable::Table. The entries are copied in
 // (keys into the tries, texts and bytes into flat buffers), so decoding and encoding touch only
 // compact memory.
+//
+// Most codes are settled by their first unit, or for bytes by the first two: a one-byte entry
+// listed before every longer entry with that byte always wins, and so does a two-byte entry when
+// no longer one with the same two bytes comes before it. Those answers are worked out when the
+// index is built and kept in flat cells (a cell per first byte, a block of 256 cells per byte
+// that starts two-byte codes, a cell per UTF-16 unit), with short values stored in the cell
+// itself. Only what the cells cannot settle goes to the tries.
 class TCodecIndex {
 public:
     // True when the index was built for this table and the table's storage, count and capacity
@@ -150,35 +176,151 @@ public:
                        UString& text, const TLeadBytes& leadBytes, int maxLen, bool& stopped);
     // As the text part of TTable::ExportString.
     std::size_t Encode(const TTable& table, const UString& text, TByteArray& dest) const;
+    // The index of the first stop entry, or -1: TTable::StopData(0) without the walk.
+    int FirstStop() const { return FFirstStop; }
 
 private:
-    // What an entry gives: a range of FTexts or FBytes, its first unit kept at hand because
-    // most values are one unit long, and for decoding whether it is stop data.
+    // What an entry gives: a range of FTexts or FBytes, and for decoding whether it is stop
+    // data.
     struct TDecodeValue {
         std::uint32_t Offset = 0;
         std::uint32_t Length = 0;
-        char16_t First = 0;
         bool Stop = false;
     };
     struct TEncodeValue {
         std::uint32_t Offset = 0;
         std::uint32_t Length = 0;
         std::uint32_t KeyLength = 0;
-        std::uint8_t First = 0;
     };
+
+    // How a cell settles the code at the input position.
+    enum TCellKind : std::uint8_t {
+        // Append the cell's own units or bytes (Count of them) and advance by the key length
+        // (KeyLength for decoding, one unit for encoding). A decoding cell that the block
+        // decoder can reach is short only when its key length is the one that FLongCode gives
+        // its first byte.
+        CellShort,
+        // One entry wins (a decoding cell's value; for encoding, the trie's root link names
+        // it); what it gives is in FDecodeValues or FEncodeValues.
+        CellEntry,
+        // No entry matches: a raw byte when decoding, DefaultBytes when encoding.
+        CellNone,
+        // Longer keys may win: the trie walks on from the node that is a decoding cell's value,
+        // or for encoding the unit's root link.
+        CellTrie,
+    };
+    // Eight bytes, so that a block of 256 takes 2 KiB.
+    struct TDecodeCell {
+        // A short cell's units; any other cell keeps its entry or trie node here (Value).
+        char16_t Units[2] = {};
+        std::uint8_t Count = 0;
+        std::uint8_t KeyLength = 1;
+        TCellKind Kind = CellNone;
+
+        std::uint32_t Value() const
+        {
+            std::uint32_t value = 0;
+            std::memcpy(&value, Units, sizeof(value));
+            return value;
+        }
+        void SetValue(std::uint32_t value) { std::memcpy(Units, &value, sizeof(value)); }
+    };
+    // Four bytes, so that the cells of a few thousand characters stay in the fastest cache. A
+    // cell that is not short leaves its entry or node to the trie's root link.
+    struct TEncodeCell {
+        std::uint8_t Bytes[2] = {};
+        std::uint8_t Count = 0;
+        TCellKind Kind = CellNone;
+    };
+
+    void BuildDecodeCells(const TCodeTable& table);
+    void BuildEncodeCells(const TCodeTable& table);
+    // The cell that gives entry for a key of keyLength bytes; a short one when allowShort and
+    // the entry's text fits.
+    TDecodeCell DecodeCellFor(const TCodeTable& table, std::int32_t entry, std::uint8_t keyLength,
+                              bool allowShort) const;
+    void FindBlockUnits();
+    // Decodes whole blocks of 64 bytes from pos through one-unit short cells, one unit a code
+    // written at at (which has room for a unit per byte up to last + 64), as long as a block
+    // starts at or before last. Reads up to data[last + 64]. Returns the new position; bailed
+    // tells that it stopped at a code that needs more than a one-unit short cell.
+    std::size_t DecodeBlocks(const std::uint8_t* data, std::size_t pos, std::size_t last,
+                             char16_t*& at, bool& bailed) const;
+    // The same with the test that marks the bytes starting two-byte codes, as a template so
+    // that the test inlines.
+    template <typename TLongTest>
+    std::size_t DecodeBlocksWith(const TLongTest& longTest, const std::uint8_t* data,
+                                 std::size_t pos, std::size_t last, char16_t*& at,
+                                 bool& bailed) const;
+    void FindLongRanges();
+    // Decodes blocks from pos while a block starts at or before lastBlock, making room as it
+    // goes. Returns the new position.
+    std::size_t DecodeStretches(const std::uint8_t* data, std::size_t pos, std::size_t lastBlock,
+                                TAppender<UString>& out) const;
+    // Encodes units from pos while short cells settle them and none is escapeStart. Returns the
+    // position of the first that is not settled, or size.
+    std::size_t EncodeSettled(const char16_t* units, std::size_t pos, std::size_t size,
+                              char16_t escapeStart, TAppender<TByteArray>& out) const;
+    // Encodes the character at the start of rest (not empty) the full way: an escape when
+    // mayEscape and one matches, else the first entry, else DefaultBytes. Returns the units
+    // consumed.
+    std::size_t EncodeStep(const TTable& table, const TByteMaskView& mask, bool mayEscape,
+                           std::u16string_view rest, TAppender<TByteArray>& out) const;
+    // The cell for the code at data[pos], with data[pos + 1] read only when it exists.
+    const TDecodeCell& DecodeCellAt(const std::uint8_t* data, std::size_t pos,
+                                    std::size_t size) const
+    {
+        const std::uint8_t first = data[pos];
+        if (pos + 1 >= size) {
+            return FDecodeCells[FLoneCell[first]];
+        }
+        return FDecodeCells[FirstCellIndex(first, data[pos + 1])];
+    }
+    // A cell per first byte, or a block of 256 cells for a byte that starts two-byte codes: the
+    // first-byte table holds the cell (or block) index shifted left by 8 and, in the low byte,
+    // the mask for the second byte (0 or 0xFF), so finding the cell takes no branch.
+    std::size_t FirstCellIndex(std::uint8_t first, std::uint8_t second) const
+    {
+        const std::uint32_t slot = FFirstByte[first];
+        return static_cast<std::size_t>((slot >> 8) + (second & slot));
+    }
 
     bool FBuilt = false;
     const TTableRecord* FData = nullptr;
     std::size_t FSize = 0;
     std::size_t FCapacity = 0;
+    int FFirstStop = -1;
 
     TFirstMatchTrie<std::uint8_t> FByteTrie;
     std::vector<TDecodeValue> FDecodeValues;
     std::vector<char16_t> FTexts;
+    std::array<std::uint32_t, 256> FFirstByte{};
+    // The cell for each byte as the last of the data, where no second byte can be read.
+    std::array<std::uint32_t, 256> FLoneCell{};
+    // 1 for a byte whose block of cells is reached through a second byte (its short cells are
+    // all two-byte codes), else 0.
+    std::array<std::uint8_t, 256> FLongCode{};
+    // The same bytes as ranges Low to Low + Span, when they make at most MaxLongRanges; a
+    // count of 0 means that the table has to be used.
+    static constexpr std::size_t MaxLongRanges = 4;
+    std::size_t FLongRangeCount = 0;
+    std::array<std::uint8_t, MaxLongRanges> FLongLow{};
+    std::array<std::uint8_t, MaxLongRanges> FLongSpan{};
+    std::vector<TDecodeCell> FDecodeCells;
+    // What the block decoder reads instead of FDecodeCells, by the first two bytes of a code
+    // (as PairKey in codec_index.cpp reads them) with no indirection: the unit of a short cell of
+    // exactly one unit, FNotOneUnit for every other cell. FNotOneUnit is a unit no such cell gives;
+    // when every unit is taken, blocks are not used.
+    std::vector<char16_t> FBlockUnits;
+    char16_t FNotOneUnit = 0;
+    bool FBlocksUsable = false;
 
     TFirstMatchTrie<char16_t> FTextTrie;
     std::vector<TEncodeValue> FEncodeValues;
     std::vector<std::uint8_t> FBytes;
+    // A cell for every UTF-16 unit: 256 KiB, of which a table's characters touch only their
+    // own few ranges, and no second lookup on the way.
+    std::vector<TEncodeCell> FEncodeCells;
 
     TRawByteTexts FRawTexts;
 };

@@ -317,9 +317,11 @@ std::size_t TTable::ExportString(TByteArray* dest, const UString& text, bool add
         throw ECreateError("ExportString: Pointer does not assigned!", LogProc);
     }
     const std::size_t start = dest->size();
-    CurrentIndex().Encode(*this, text, *dest);
+    const TCodecIndex& index = CurrentIndex();
+    index.Encode(*this, text, *dest);
     if (addStop) {
-        const int stop = StopData(0);
+        // The index knows the first stop entry, so short strings do not pay for a table walk.
+        const int stop = index.FirstStop();
         if (stop < 0) {
             throw ECreateError("ExportString: Stop data not found!", LogProc);
         }

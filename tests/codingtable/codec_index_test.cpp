@@ -1,8 +1,11 @@
 #include "codingtable/codec.h"
+#include "codingtable/codec_index.h"
 #include "codingtable/table.h"
 #include "table_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 
 namespace codingtable {
@@ -109,6 +112,37 @@ private:
     UString FTextAlphabet;
 };
 
+// Decodes data and encodes texts with the index and with the plain scan; all must agree.
+void ExpectSameAsTheScan(TTable& table, const std::vector<std::uint8_t>& data,
+                         const TLeadBytes& lead, int maxLen, const std::vector<UString>& texts)
+{
+    // Exactly sized, so that the sanitizer catches any read past the end.
+    const auto bytes = std::make_unique<std::uint8_t[]>(data.size());
+    std::copy(data.begin(), data.end(), bytes.get());
+    UString fast = u"<";
+    UString plain = u"<";
+    bool fastStopped = false;
+    bool plainStopped = false;
+    const std::size_t fastLength =
+        table.ImportText(bytes.get(), data.size(), fast, lead, maxLen, &fastStopped);
+    const std::size_t plainLength =
+        ScanImportText(table, bytes.get(), data.size(), plain, lead, maxLen, &plainStopped);
+    ASSERT_EQ(fastLength, plainLength);
+    ASSERT_EQ(fast, plain);
+    ASSERT_EQ(fastStopped, plainStopped);
+
+    // The decoded text too, escapes and all.
+    std::vector<UString> all = texts;
+    all.push_back(fast.substr(1));
+    for (const UString& text : all) {
+        TByteArray fastBytes = {0xEE};
+        TByteArray plainBytes = {0xEE};
+        ASSERT_EQ(table.ExportString(&fastBytes, text, false),
+                  ScanExportText(table, text, plainBytes));
+        ASSERT_EQ(fastBytes, plainBytes);
+    }
+}
+
 TEST(CodecIndex, AgreesWithTheTableOrderScan)
 {
     for (std::uint32_t seed = 1; seed <= 400; ++seed) {
@@ -119,30 +153,230 @@ TEST(CodecIndex, AgreesWithTheTableOrderScan)
         for (int round = 0; round < 8; ++round) {
             const TLeadBytes lead = random.RandomLeadBytes();
             const int maxLen = random.Chance(3) ? static_cast<int>(random.Below(12)) : 0;
-            // Exactly sized, so that the sanitizer catches any read past the end.
-            const std::vector<std::uint8_t> data = random.RandomBytes(random.Below(80));
+            ExpectSameAsTheScan(table, random.RandomBytes(random.Below(80)), lead, maxLen,
+                                {random.RandomText(random.Below(40))});
+        }
+    }
+}
 
-            UString fast;
-            UString plain;
-            bool fastStopped = false;
-            bool plainStopped = false;
-            const std::size_t fastLength =
-                table.ImportText(data.data(), data.size(), fast, lead, maxLen, &fastStopped);
-            const std::size_t plainLength =
-                ScanImportText(table, data.data(), data.size(), plain, lead, maxLen, &plainStopped);
-            ASSERT_EQ(fastLength, plainLength);
-            ASSERT_EQ(fast, plain);
-            ASSERT_EQ(fastStopped, plainStopped);
+// Tables shaped like real ones: one-byte codes and two-byte codes behind ranges of first
+// bytes, decoded in long runs. Around them the cases that must leave the direct lookups: a
+// one-byte entry of a first byte listed before or after its two-byte entries, longer keys,
+// stop entries, texts that are empty, U+0000 alone, two units long or longer, raw bytes and
+// lead bytes, escapes, and the unit U+FFFF as a text.
+class TCodeTableShape {
+public:
+    explicit TCodeTableShape(std::uint32_t seed)
+        : FRandom(seed)
+    {
+    }
 
-            // Encode the decoded text (escapes and all) and a random text.
-            for (const UString& text : {fast, random.RandomText(random.Below(40))}) {
-                TByteArray fastBytes = {0xEE};
-                TByteArray plainBytes = {0xEE};
-                ASSERT_EQ(table.ExportString(&fastBytes, text, false),
-                          ScanExportText(table, text, plainBytes));
-                ASSERT_EQ(fastBytes, plainBytes);
+    void Fill(TTable& table)
+    {
+        // A few ranges of first bytes of two-byte codes, sometimes too many for range tests.
+        std::vector<std::uint8_t> firsts;
+        const std::size_t ranges = Below(6) + 1;
+        for (std::size_t r = 0; r < ranges; ++r) {
+            const std::size_t low = 0x80 + Below(120);
+            for (std::size_t b = low; b < std::min<std::size_t>(low + Below(12) + 1, 256); ++b) {
+                firsts.push_back(static_cast<std::uint8_t>(b));
             }
         }
+        std::vector<TTableRecord> entries;
+        for (std::size_t b = 0; b < 0x80; ++b) {
+            if (!Chance(8)) {
+                entries.push_back({SomeText(), {static_cast<std::uint8_t>(b)}, Chance(100)});
+            }
+        }
+        for (std::uint8_t first : firsts) {
+            for (std::size_t second = 0; second < 256; ++second) {
+                if (Chance(3)) {
+                    entries.push_back(
+                        {SomeText(), {first, static_cast<std::uint8_t>(second)}, Chance(200)});
+                }
+            }
+            if (Chance(12)) {
+                entries.push_back({SomeText(), {first}, false});
+            }
+            if (Chance(30)) {
+                entries.push_back({SomeText(), {first, Byte(), Byte()}, false});
+            }
+        }
+        // Mostly in order, with some entries moved, so that shadowing goes both ways.
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (Chance(10)) {
+                std::swap(entries[i], entries[Below(entries.size())]);
+            }
+        }
+        for (TTableRecord& entry : entries) {
+            table.Table.push_back(std::move(entry));
+        }
+        static const UString masks[] = {u"{%2x}", u"<%d>", u"%x", u"[%c]"};
+        table.SetByteMask(masks[Below(std::size(masks))]);
+        table.DefaultBytes = {0x3F};
+    }
+
+    // Keys of random entries one after another, now and then a random byte.
+    std::vector<std::uint8_t> Data(const TTable& table, std::size_t size)
+    {
+        std::vector<std::uint8_t> data;
+        while (data.size() < size) {
+            if (Chance(300)) {
+                data.push_back(Byte());
+                continue;
+            }
+            // Fewer stop entries, so that most strings run long.
+            const TTableRecord& entry = table.Table[Below(table.Table.size())];
+            if (!entry.Stop || Chance(4)) {
+                data.insert(data.end(), entry.Bytes.begin(), entry.Bytes.end());
+            }
+        }
+        return data;
+    }
+
+    // Texts of random entries one after another, now and then an escape or a stray character.
+    UString Text(const TTable& table, std::size_t size)
+    {
+        static const UString pieces[] = {u"{41}", u"<65>", u"[A]", u"4", u"{", u"<", u"\uFFFF"};
+        UString text;
+        while (text.size() < size) {
+            if (Chance(30)) {
+                text += pieces[Below(std::size(pieces))];
+            } else {
+                text += table.Table[Below(table.Table.size())].Text;
+            }
+        }
+        return text;
+    }
+
+    TLeadBytes LeadBytes()
+    {
+        TLeadBytes lead;
+        for (std::size_t b = 0; b < 256; ++b) {
+            lead.set(b, Chance(3));
+        }
+        return lead;
+    }
+
+    std::size_t Below(std::size_t n)
+    {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(FRandom);
+    }
+    bool Chance(std::size_t oneIn) { return Below(oneIn) == 0; }
+
+private:
+    std::uint8_t Byte() { return static_cast<std::uint8_t>(Below(256)); }
+
+    UString SomeText()
+    {
+        switch (Below(200)) {
+        case 0:
+            return u"";
+        case 1:
+            return UString(1, u'\0');
+        case 2:
+            return u"ab";
+        case 3:
+            return u"longer";
+        case 4:
+            return u"\uFFFF";
+        default:
+            return UString(1, static_cast<char16_t>(0x4E00 + Below(3000)));
+        }
+    }
+
+    std::mt19937 FRandom;
+};
+
+TEST(CodecIndex, AgreesWithTheTableOrderScanOnLongRunsOfCodes)
+{
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        TCodeTableShape shape(seed);
+        TTable table;
+        shape.Fill(table);
+        for (int round = 0; round < 6; ++round) {
+            const TLeadBytes lead = shape.Chance(2) ? shape.LeadBytes() : TLeadBytes{};
+            const int maxLen = shape.Chance(4) ? static_cast<int>(shape.Below(300)) : 0;
+            ExpectSameAsTheScan(table, shape.Data(table, shape.Below(500)), lead, maxLen,
+                                {shape.Text(table, shape.Below(400))});
+        }
+    }
+}
+
+TEST(CodecIndex, RunsOfFirstBytesSplitIntoCodes)
+{
+    // Every byte from firstFrom up starts a two-byte code whose text is the unit of its two
+    // bytes; lower bytes stand for themselves. A run of first bytes splits into pairs from
+    // where it starts, so a run's length and where it meets a 64-byte block boundary decide
+    // which bytes are second bytes. With firstFrom 0 every unit is some code's text.
+    for (const std::size_t firstFrom : {0x80, 0x00}) {
+        TTable table;
+        table.SetByteMask(u"{%2x}");
+        for (std::size_t b = 0; b < firstFrom; ++b) {
+            table.Table.push_back(
+                {UString(1, static_cast<char16_t>(b)), {static_cast<std::uint8_t>(b)}});
+        }
+        for (std::size_t first = firstFrom; first < 0x100; ++first) {
+            for (std::size_t second = 0; second < 0x100; ++second) {
+                table.Table.push_back(
+                    {UString(1, static_cast<char16_t>(first << 8 | second)),
+                     {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)}});
+            }
+        }
+        for (std::size_t offset = 0; offset < 2; ++offset) {
+            for (const std::size_t run : {1, 2, 3, 62, 63, 64, 65, 66, 127, 128, 129}) {
+                SCOPED_TRACE(testing::Message() << "first bytes from " << firstFrom << ", offset "
+                                                << offset << ", run " << run);
+                std::vector<std::uint8_t> data(offset, 0x41);
+                for (std::size_t i = 0; i < run; ++i) {
+                    data.push_back(static_cast<std::uint8_t>(0x80 + (i * 37) % 0x80));
+                }
+                data.resize(data.size() + 70, 0x42);
+                UString expected;
+                for (std::size_t i = 0; i < data.size(); ++i) {
+                    if (data[i] < firstFrom) {
+                        expected += static_cast<char16_t>(data[i]);
+                    } else if (i + 1 < data.size()) {
+                        expected += static_cast<char16_t>(data[i] << 8 | data[i + 1]);
+                        ++i;
+                    } else {
+                        expected += u"{42}";
+                    }
+                }
+                UString text;
+                EXPECT_EQ(table.ImportText(data.data(), data.size(), text, {}, 0), data.size());
+                EXPECT_EQ(text, expected);
+            }
+        }
+    }
+}
+
+TEST(CodecIndex, SecondBytesOfABlock)
+{
+    // The plain walk: a code starts where the last one ended, and a long one takes the next
+    // byte with it.
+    auto walk = [](std::uint64_t longCodes) {
+        std::uint64_t second = 0;
+        for (int i = 0; i < 64; ++i) {
+            if ((longCodes >> i & 1) != 0 && i + 1 < 64) {
+                second |= std::uint64_t{1} << (i + 1);
+                ++i;
+            }
+        }
+        return second;
+    };
+    std::mt19937_64 random(5);
+    std::vector<std::uint64_t> masks = {0, ~std::uint64_t{0}, 0x5555555555555555,
+                                        0xAAAAAAAAAAAAAAAA, std::uint64_t{1} << 63};
+    for (int i = 0; i < 3000; ++i) {
+        // Dense masks make long runs of both parities.
+        masks.push_back(random() | random());
+        masks.push_back(random() & random());
+    }
+    for (std::uint64_t mask : masks) {
+        SCOPED_TRACE(mask);
+        EXPECT_EQ(SecondBytesOf(mask), walk(mask));
     }
 }
 

@@ -267,6 +267,17 @@ TEST_F(CodecTest, DecodingAppendsToTheText)
     EXPECT_EQ(text, u"before:A{00}");
 }
 
+TEST_F(CodecTest, VeryLongTextsKeepTheirPlace)
+{
+    // Longer than any buffer the codec writes through.
+    const UString longText(20000, u'x');
+    Table.Table.push_back({u"A", {0x41}, false});
+    Table.Table.push_back({longText, {0x42}, false});
+    const UString expected = u"A" + longText + u"A";
+    EXPECT_EQ(Decode({0x41, 0x42, 0x41}).Text, expected);
+    EXPECT_EQ(Encode(expected), (TByteArray{0x41, 0x42, 0x41}));
+}
+
 TEST_F(CodecTest, DecodingAnEmptyTableIsAnError)
 {
     UString text;
