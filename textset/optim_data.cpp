@@ -2,6 +2,7 @@
 #include "common/format.h"
 #include "common/int_convert.h"
 #include "textset/game_text_set.h"
+#include "textset/message_file.h"
 
 #include <array>
 #include <cstdint>
@@ -299,7 +300,9 @@ bool TGameTextSet::LoadOptimHeader(const std::string& line)
     const int length = static_cast<int>(line.size());
     const std::string name = GetCharPart(line, ",", 1, 3, length - 1);
     const std::int32_t count = common::StrToInt(GetCharPart(line, ",]", 2, 1, 0));
-    if (count < 0) {
+    // A count past what a message file can hold would only make a header of a few bytes claim
+    // gigabytes for strings that could never be built.
+    if (count < 0 || count > MaxMessageEntries) {
         LogFmt("Invalid strings count in line %s!", {line}, common::ErrorLevel);
         return false;
     }
