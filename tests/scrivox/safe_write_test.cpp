@@ -1,0 +1,171 @@
+// Every file the text tool writes (text file, optimize data file, message files) goes to a
+// temporary file beside its target and is renamed over it. A write that fails must end the run
+// with status 1 and an error line, leave every old file byte for byte as it was and leave no
+// temporary file behind. The tests run as root, where permission bits stop no write, so failures
+// are made otherwise: a file size limit on the program, or a target name that is a folder.
+#include "scrivox_fixture.h"
+
+#include <csignal>
+#include <map>
+#include <sys/resource.h>
+
+namespace scrivox::test {
+namespace {
+
+// Every file and folder under dir, with the bytes of each file.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        const std::string name = std::filesystem::relative(entry.path(), dir).string();
+        entries[name] = entry.is_directory() ? "<folder>" : ReadAll(entry.path().string());
+    }
+    return entries;
+}
+
+std::string ReadPipe(int fd)
+{
+    std::string bytes;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return bytes;
+}
+
+// Runs the program as RunScrivox does, but with every file it writes limited to limit bytes, so
+// the write of any longer file fails part way. Output goes through pipes, which the limit does
+// not reach.
+TRunResult RunWithFileSizeLimit(const std::vector<std::string>& args, const std::string& workDir,
+                                rlim_t limit)
+{
+    std::vector<std::string> argv = {SCRIVOX_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argp;
+    for (std::string& arg : argv) {
+        argp.push_back(arg.data());
+    }
+    argp.push_back(nullptr);
+    int out[2];
+    int err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) {
+        ADD_FAILURE() << "cannot make pipes";
+        return {};
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Past the limit a write then fails with EFBIG instead of killing the program.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit fileSize{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0 || chdir(workDir.c_str()) != 0 ||
+            dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) {
+            _exit(127);
+        }
+        close(out[0]);
+        close(err[0]);
+        execv(argp[0], argp.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    TRunResult result;
+    // The program says little: its output fits the pipe, so reading one pipe after the other
+    // cannot stall it.
+    result.Out = ReadPipe(out[0]);
+    result.Err = ReadPipe(err[0]);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+        ADD_FAILURE() << "cannot run " << SCRIVOX_EXE;
+        return result;
+    }
+    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+// One file the program writes: the run that writes it, the file, and the error class the
+// program names when the write fails.
+struct TWrite {
+    const char* Name;
+    std::vector<std::string> Args;
+    const char* Target;
+    const char* ErrorClass;
+};
+
+const TWrite Writes[] = {
+    {"text file", {"-e", "game", "game/game.tbl", "out/new.txt"}, "out/new.txt", "EInOutError"},
+    // The optimize data file is written first, so its failure ends the run.
+    {"optimize data file",
+     {"-e", "game", "game/game.tbl", "out/new.txt", "out/game.opt"},
+     "out/game.opt",
+     "ECreateError"},
+    // The first message file the build writes.
+    {"message file",
+     {"-b", "game", "game/game.tbl", "out/game.txt"},
+     "game/battle.msg",
+     "EInOutError"},
+};
+
+class SafeWriteTest : public ::testing::Test {
+protected:
+    // The sample game in game/, and its text file, extracted as usual, in out/game.txt.
+    SafeWriteTest()
+    {
+        std::filesystem::create_directory(Dir.File("game"));
+        std::filesystem::create_directory(Dir.File("out"));
+        for (const auto& entry : std::filesystem::directory_iterator(SAMPLE_GAME_DIR)) {
+            const std::string name = entry.path().filename().string();
+            if (name.ends_with(".msg") || name.ends_with(".tbl")) {
+                std::filesystem::copy_file(entry.path(), Dir.File("game/" + name));
+            }
+        }
+        const TRunResult extract =
+            RunScrivox({"-e", "game", "game/game.tbl", "out/game.txt"}, Dir.Path().string());
+        EXPECT_EQ(extract.Status, 0) << extract.Err;
+    }
+
+    void ExpectRunFailed(const TRunResult& run, const TWrite& write)
+    {
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Err.rfind(write.ErrorClass, 0), 0u) << run.Err;
+    }
+
+    TTempDir Dir;
+};
+
+TEST_F(SafeWriteTest, AWriteCutShortKeepsTheOldFiles)
+{
+    for (const TWrite& write : Writes) {
+        SCOPED_TRACE(write.Name);
+        // An old file longer than anything the run writes, so that a write into it in place, even
+        // of a prefix, shows.
+        WriteAll(Dir.File(write.Target), std::string(4000, 'o') + " the old file\n");
+        const auto before = Snapshot(Dir.Path());
+
+        ExpectRunFailed(RunWithFileSizeLimit(write.Args, Dir.Path().string(), 16), write);
+        EXPECT_EQ(Snapshot(Dir.Path()), before);
+    }
+}
+
+TEST_F(SafeWriteTest, ANameThatIsAFolderIsRefused)
+{
+    for (const TWrite& write : Writes) {
+        SCOPED_TRACE(write.Name);
+        const std::string folder = Dir.File(write.Target);
+        std::filesystem::remove(folder);
+        std::filesystem::create_directory(folder);
+        WriteAll(folder + "/kept", "kept\n");
+        const auto before = Snapshot(Dir.Path());
+
+        ExpectRunFailed(RunScrivox(write.Args, Dir.Path().string()), write);
+        EXPECT_EQ(Snapshot(Dir.Path()), before);
+        std::filesystem::remove_all(folder);
+        if (write.Target == std::string("game/battle.msg")) {
+            std::filesystem::copy_file(std::string(SAMPLE_GAME_DIR) + "/battle.msg", folder);
+        }
+    }
+}
+
+} // namespace
+} // namespace scrivox::test
