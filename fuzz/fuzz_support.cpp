@@ -13,12 +13,14 @@ namespace {
 
 std::string MakeScratchDir()
 {
-    // Memory-backed where there is such a folder: targets write files on every run, and a disk
+    // TMPDIR when it is set (scripts/fuzz.sh points it at a folder it removes afterwards), else
+    // memory-backed where there is such a folder: targets write files on every run, and a disk
     // file system's renames cost several times what the code under test does.
     std::error_code ec;
-    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
-                                           ? std::filesystem::path("/dev/shm")
-                                           : std::filesystem::temp_directory_path();
+    const std::filesystem::path base =
+        std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm", ec)
+            ? std::filesystem::path("/dev/shm")
+            : std::filesystem::temp_directory_path();
     std::string pattern = (base / "gt_fuzz_XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         std::fprintf(stderr, "cannot make a scratch folder\n");
