@@ -58,6 +58,20 @@ TMeasure RunChild(std::vector<std::string> args)
     return measure;
 }
 
+// The fastest of a few runs (other work on the machine only ever slows a run down), with the
+// largest peak memory seen.
+TMeasure BestOf(int runs, const std::vector<std::string>& args)
+{
+    TMeasure best = RunChild(args);
+    for (int i = 1; i < runs && best.Status == 0; ++i) {
+        const TMeasure next = RunChild(args);
+        best.Seconds = std::min(best.Seconds, next.Seconds);
+        best.PeakMiB = std::max(best.PeakMiB, next.PeakMiB);
+        best.Status = next.Status;
+    }
+    return best;
+}
+
 // The plain job: read the "r" files of a list whole, one at a time, and write files of the sizes
 // the "w" lines give, each through a temporary file and a rename as scrivox does.
 int PlainReadWrite(const std::string& listFile)
@@ -182,8 +196,9 @@ int main(int argc, char** argv)
     const std::string table = (game / "corpus.tbl").string();
     const std::string text = (work / "text.txt").string();
     const std::string opt = (work / "opt.txt").string();
-    const TMeasure extract = RunChild({SCRIVOX_EXE, "-e", game.string(), table, text, opt});
-    const TMeasure build = RunChild({SCRIVOX_EXE, "-b", game.string(), table, text, opt});
+    constexpr int Runs = 3;
+    const TMeasure extract = BestOf(Runs, {SCRIVOX_EXE, "-e", game.string(), table, text, opt});
+    const TMeasure build = BestOf(Runs, {SCRIVOX_EXE, "-b", game.string(), table, text, opt});
     if (extract.Status != 0 || build.Status != 0) {
         std::printf("scrivox failed: extract %d, build %d\n", extract.Status, build.Status);
         return 1;
@@ -212,9 +227,10 @@ int main(int argc, char** argv)
             list << "w " << (plainDir / path.filename()).string() << " " << SizeOf(path) << "\n";
         }
     }
-    const TMeasure plainExtract = RunChild({self, "--plain", extractList});
-    const TMeasure plainBuild = RunChild({self, "--plain", buildList});
+    const TMeasure plainExtract = BestOf(Runs, {self, "--plain", extractList});
+    const TMeasure plainBuild = BestOf(Runs, {self, "--plain", buildList});
 
+    std::printf("best of %d runs each\n", Runs);
     std::printf("text file %.1f MiB, optimize data %.1f MiB, rebuilt files identical: %s\n",
                 static_cast<double>(SizeOf(text)) / (1 << 20),
                 static_cast<double>(SizeOf(opt)) / (1 << 20), identical ? "yes" : "NO");
