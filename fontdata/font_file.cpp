@@ -21,19 +21,35 @@ using byte_io::ReadU32;
 
 constexpr std::size_t GlyphCountLimit = 0xFFFF;
 
+// Packs four pixels into one byte: keep the two low bits of each pixel byte, then shift the
+// second, third and fourth pixel down beside the first. Done for eight pixels at once in the two
+// halves of a 64-bit word.
+std::uint64_t PackEightPixels(const std::uint8_t* q)
+{
+    std::uint64_t v = 0;
+    for (int b = 7; b >= 0; --b) {
+        v = (v << 8) | q[b];
+    }
+    v &= 0x0303030303030303ULL;
+    return v | (v >> 6) | (v >> 12) | (v >> 18);
+}
+
 void PackRows(const TCharRecord& rec, int rowCount, std::span<std::uint8_t> out)
 {
+    const int width = rec.PackedWidth;
     std::size_t pos = 0;
     for (int r = 0; r < rowCount; ++r) {
         const std::uint8_t* p = rec.Pixels[r];
-        for (int k = 0; k < rec.PackedWidth; ++k) {
-            // Four pixels at once: keep the two low bits of each byte, then shift the second,
-            // third and fourth pixel down beside the first.
-            const std::uint8_t* q = p + 4 * k;
-            const std::uint32_t v = (std::uint32_t{q[0]} | (std::uint32_t{q[1]} << 8) |
-                                     (std::uint32_t{q[2]} << 16) | (std::uint32_t{q[3]} << 24)) &
-                                    0x03030303u;
-            out[pos++] = static_cast<std::uint8_t>(v | (v >> 6) | (v >> 12) | (v >> 18));
+        int k = 0;
+        for (; k + 2 <= width; k += 2) {
+            const std::uint64_t t = PackEightPixels(p + 4 * k);
+            out[pos++] = static_cast<std::uint8_t>(t & 0xFF);
+            out[pos++] = static_cast<std::uint8_t>((t >> 32) & 0xFF);
+        }
+        if (k < width) {
+            // The last byte of an odd width: its pixels and the next four, which are still inside
+            // the 64-byte row since a row packs at most 16 bytes.
+            out[pos++] = static_cast<std::uint8_t>(PackEightPixels(p + 4 * k) & 0xFF);
         }
     }
 }

@@ -123,6 +123,16 @@ void TGlyphMatcher::THashIndex::Prefetch(std::uint64_t hash) const
 #endif
 }
 
+std::int32_t TGlyphMatcher::THashIndex::Find(std::uint64_t hash) const
+{
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    std::size_t i = static_cast<std::size_t>(hash) & FMask;
+    while (FSlots[i].Value != NoBlock && FSlots[i].Tag != tag) {
+        i = (i + 1) & FMask;
+    }
+    return FSlots[i].Value;
+}
+
 TGlyphMatcher::TGlyphMatcher(const TChars& chars, int keyRows)
     : FChars(chars)
     , FKeyRows(std::clamp(keyRows, 1, MaxGlyphSize))
@@ -136,6 +146,9 @@ TGlyphMatcher::TGlyphMatcher(const TChars& chars, int keyRows)
     for (std::size_t i = 0; i < HashAhead; ++i) {
         PrepareHash(i);
     }
+    for (std::size_t i = 0; i < PeekAhead; ++i) {
+        PeekGroup(i);
+    }
 }
 
 void TGlyphMatcher::PrepareHash(std::size_t i)
@@ -146,6 +159,23 @@ void TGlyphMatcher::PrepareHash(std::size_t i)
     const std::uint64_t hash = AreaHash(FChars[i], FKeyRows);
     FAreaHash[i % (HashAhead + 1)] = hash;
     FGroupOf.Prefetch(hash);
+}
+
+// A glyph whose first rows match an earlier group will be compared with that group's first
+// glyph over all 4,096 bytes: ask for both grids now. Groups made in between are missed, which
+// costs time only.
+void TGlyphMatcher::PeekGroup(std::size_t i)
+{
+    if (i >= FChars.size() || FChars[i].Empty != 0) {
+        return;
+    }
+    const std::int32_t group = FGroupOf.Find(FAreaHash[i % (HashAhead + 1)]);
+    if (group == NoBlock) {
+        return;
+    }
+    PrefetchRows(FChars[static_cast<std::size_t>(FGroups[static_cast<std::size_t>(group)].First)],
+                 MaxGlyphSize);
+    PrefetchRows(FChars[i], MaxGlyphSize);
 }
 
 void TGlyphMatcher::AddOwner(std::int32_t index, std::uint64_t fullHash)
@@ -185,6 +215,7 @@ std::int32_t TGlyphMatcher::Next()
         PrefetchRows(FChars[i + RowsAhead], FKeyRows);
     }
     PrepareHash(i + HashAhead);
+    PeekGroup(i + PeekAhead);
     const TCharRecord& rec = FChars[i];
     if (rec.Empty != 0) {
         return NoBlock;

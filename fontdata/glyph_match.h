@@ -45,6 +45,8 @@ private:
         std::int32_t& FindOrInsert(std::uint64_t hash, std::int32_t value, bool& inserted);
         // Asks for the memory of hash's slot ahead of a look-up.
         void Prefetch(std::uint64_t hash) const;
+        // The value stored for hash, or NoBlock; stores nothing.
+        std::int32_t Find(std::uint64_t hash) const;
 
     private:
         std::vector<TSlot> FSlots;
@@ -55,13 +57,15 @@ private:
         bool InFullIndex;
     };
 
-    // Glyphs are worked on in three stages, a few glyphs apart, so that their memory arrives
-    // before it is needed: rows asked for, first-level hash computed and its slot asked for,
-    // glyph matched.
+    // Glyphs are worked on in stages a few glyphs apart, so that their memory arrives before it
+    // is needed: rows asked for; first-level hash computed and its slot asked for; a glyph that
+    // looks like a copy gets both whole grids asked for; glyph matched.
     static constexpr std::size_t HashAhead = 4;
+    static constexpr std::size_t PeekAhead = 2;
     static constexpr std::size_t RowsAhead = 2 * HashAhead;
 
     void PrepareHash(std::size_t i);
+    void PeekGroup(std::size_t i);
     void AddOwner(std::int32_t index, std::uint64_t fullHash);
     std::int32_t FindInFullIndex(std::int32_t index);
 

@@ -101,7 +101,8 @@ void BenchSearch(int count)
     const TFontState state = MakeFont(count, 7);
     std::vector<std::int32_t> hashed;
     std::vector<std::int32_t> pairwise;
-    const TTiming fast = Best(20, [&] { hashed = FindFirstIdenticalGlyphs(state.Chars); });
+    const TTiming fast =
+        Best(20, [&] { hashed = FindFirstIdenticalGlyphs(state.Chars, GlyphHeight); });
     const TTiming slow = Best(3, [&] { pairwise = FindFirstIdenticalGlyphsPairwise(state.Chars); });
     TFontState copy = state;
     const TTiming build = Best(20, [&] { BuildFontFile(copy); });
