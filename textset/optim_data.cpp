@@ -148,6 +148,10 @@ void TGameTextSet::Optimize(const TProgressFunc& progress)
     constexpr std::size_t Ring = 64;
     std::size_t hashes[Ring];
     const auto strings = static_cast<std::size_t>(StringCount());
+    if (strings >= 0xFFFFFFFFu) {
+        // A slot numbers first occurrences in 32 bits.
+        throw ECreateError("Optimize: Too many strings!", LogProc);
+    }
     TFirstOccurrences first(strings);
     TTextCursor ahead(FItems);
     auto hashAhead = [&](std::size_t position) {
