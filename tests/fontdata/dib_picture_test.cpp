@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace fontdata {
 namespace {
@@ -201,6 +202,8 @@ TEST(DibPictureTest, BadDataIsInvalidDib)
         {"rows offset inside the header", none, [&](TByteArray& f) { put32(f, 10, 20); }, false},
         {"rows offset one too far", none,
          [&](TByteArray& f) { put32(f, 10, static_cast<std::uint32_t>(rowsStart + 1)); }, false},
+        {"cut in the bit fields", [](TBmpSpec& s) { s.BitCount = 32, s.BitFields = true; },
+         [](TByteArray& f) { f.resize(14 + 40 + 6); }},
         {"zero bit-field mask",
          [](TBmpSpec& s) { s.BitCount = 32, s.BitFields = true, s.Masks[1] = 0; }, keep},
         {"broken bit-field mask",
@@ -223,6 +226,51 @@ TEST(DibPictureTest, BadDataIsInvalidDib)
         }
     }
     EXPECT_THROW(ReadDib(TByteArray{40, 0}), EInvalidDib);
+}
+
+// Damaged files, as a broken download or a wrong program would leave them: each either reads
+// or is refused as "Invalid DIB.", and nothing is read outside the data (the sanitizer build
+// turns such a read into a failure).
+TEST(DibPictureTest, DamagedFilesReadOrAreRefused)
+{
+    std::mt19937 random(2024);
+    for (int headerSize : {12, 40, 124}) {
+        for (int bitCount : {1, 4, 8, 24, 32}) {
+            TBmpSpec spec;
+            spec.HeaderSize = static_cast<std::uint32_t>(headerSize);
+            spec.BitCount = bitCount;
+            spec.BitFields = bitCount == 32 && headerSize != 12;
+            spec.Palette = {Red, Green};
+            spec.Indices.assign(15, 1);
+            const TByteArray good = EncodeBmp(spec, true);
+            for (int round = 0; round < 60; ++round) {
+                TByteArray file = good;
+                if (round % 3 == 0) {
+                    file.resize(random() % file.size());
+                }
+                for (int change = 0; change < 3 && !file.empty(); ++change) {
+                    // Header bytes are where damage matters; hit them more often.
+                    const std::size_t limit = std::min<std::size_t>(file.size(), 80);
+                    file[random() % limit] = static_cast<std::uint8_t>(random());
+                }
+                for (const bool clipboard : {false, true}) {
+                    SCOPED_TRACE(std::to_string(headerSize) + "/" + std::to_string(bitCount) + "/" +
+                                 std::to_string(round) + (clipboard ? " dib" : " file"));
+                    try {
+                        const TDibPicture picture =
+                            clipboard && file.size() >= 14
+                                ? ReadDib(TByteArray(file.begin() + 14, file.end()))
+                                : ReadBmpFile(file);
+                        if (!picture.IsEmpty()) {
+                            picture.PixelColor(picture.Width() - 1, picture.Height() - 1);
+                        }
+                    } catch (const EInvalidDib& e) {
+                        EXPECT_STREQ(e.what(), "Invalid DIB.");
+                    }
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace fontdata {
 namespace {
@@ -378,6 +379,41 @@ TEST(FontFileTest, BadFilesAreRefusedAndLeaveTheFontAsItWas)
     largest.AddBlock(0, 64, 16, TByteArray(64 * 16, 0xE4));
     EXPECT_NO_THROW(LoadFont(state, largest.Bytes()));
     EXPECT_EQ(state.Chars[0].Pixels[63][63], 3);
+}
+
+// Damaged font files: each loads or is refused with EFontFileError; nothing is read outside the
+// data (the sanitizer build turns such a read into a failure).
+TEST(FontFileTest, DamagedFilesLoadOrAreRefused)
+{
+    TFontFileBuilder builder(5, 4);
+    builder.AddBlock(0, 7, 2, TByteArray(10, 0x1B));
+    builder.AddBlock(2, 64, 16, TByteArray(80, 0xE4));
+    builder.SetOffset(3, 276 + 8);
+    const TByteArray good = builder.Bytes();
+    std::mt19937 random(99);
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        TByteArray file = good;
+        if (round % 4 == 0) {
+            file.resize(random() % file.size());
+        }
+        for (int change = 0; change < 2 && file.size() > FontHeaderSize; ++change) {
+            // The glyph height, the glyph count, the offset table and the block headers.
+            const std::size_t targets[] = {
+                8, 10, 11, 268 + random() % 16, 284 + random() % 4, 296 + random() % 4};
+            const std::size_t at = targets[random() % 6];
+            if (at < file.size()) {
+                file[at] = static_cast<std::uint8_t>(random());
+            }
+        }
+        TFontState state;
+        try {
+            LoadFont(state, file);
+            EXPECT_EQ(state.Chars.size(), state.FontHeader.GlyphCount);
+        } catch (const EFontFileError&) {
+            EXPECT_EQ(state.Chars.size(), 256u);
+        }
+    }
 }
 
 TEST(FontFileTest, SaveBeforeAnyLoadKeepsTheGlyphs)
