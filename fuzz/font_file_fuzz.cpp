@@ -10,6 +10,7 @@
 #include "fontdata/glyph_match.h"
 #include "fuzz/fuzz_support.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -52,6 +53,11 @@ int StoredWidth(int width)
     return (width + 3) / 4;
 }
 
+bool AllZero(const std::uint8_t* pixels, std::size_t count)
+{
+    return std::all_of(pixels, pixels + count, [](std::uint8_t p) { return p == 0; });
+}
+
 // What a load gives of the glyphs of a file: rows past the height and pixels past PackedWidth
 // are 0, absent glyphs are wholly 0.
 void CheckLoadedGlyphs(const TFontState& state)
@@ -67,11 +73,10 @@ void CheckLoadedGlyphs(const TFontState& state)
         FUZZ_CHECK(rec.PackedWidth <= fontdata::MaxPackedWidth);
         FUZZ_CHECK(!rec.Empty || (rec.Width == 0 && rec.PackedWidth == 0));
         for (int y = 0; y < fontdata::MaxGlyphSize; ++y) {
-            for (int x = 0; x < fontdata::MaxGlyphSize; ++x) {
-                const bool stored = !rec.Empty && y < height && x < 4 * rec.PackedWidth;
-                FUZZ_CHECK(rec.Pixels[y][x] <= 3);
-                FUZZ_CHECK(stored || rec.Pixels[y][x] == 0);
-            }
+            const std::size_t stored = !rec.Empty && y < height ? 4u * rec.PackedWidth : 0;
+            const std::uint8_t* row = rec.Pixels[y];
+            FUZZ_CHECK(std::all_of(row, row + stored, [](std::uint8_t p) { return p <= 3; }));
+            FUZZ_CHECK(AllZero(row + stored, fontdata::MaxGlyphSize - stored));
         }
     }
 }
@@ -144,10 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(owners[i] != static_cast<std::int32_t>(i) ||
                    state.Chars[i].PackedWidth == after.PackedWidth);
         for (int y = 0; y < fontdata::MaxGlyphSize; ++y) {
-            for (int x = 0; x < fontdata::MaxGlyphSize; ++x) {
-                const bool stored = !before.Empty && y < height && x < 4 * after.PackedWidth;
-                FUZZ_CHECK(after.Pixels[y][x] == (stored ? before.Pixels[y][x] : 0));
-            }
+            const std::size_t stored = !before.Empty && y < height ? 4u * after.PackedWidth : 0;
+            FUZZ_CHECK(std::equal(after.Pixels[y], after.Pixels[y] + stored, before.Pixels[y]));
+            FUZZ_CHECK(AllZero(after.Pixels[y] + stored, fontdata::MaxGlyphSize - stored));
         }
     }
 

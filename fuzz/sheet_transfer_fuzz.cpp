@@ -10,6 +10,7 @@
 #include "fuzz/fuzz_support.h"
 #include "glyphon/sheet_transfer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -44,28 +45,28 @@ bool SameGlyphs(const TChars& a, const TChars& b)
            std::memcmp(a.data(), b.data(), a.size() * sizeof(TCharRecord)) == 0;
 }
 
-// The cell of glyph g in a sheet holds the glyph's pixels, cell by cell.
-std::uint8_t SheetPixel(const TDibPicture& sheet, std::size_t g, int cell, int x, int y)
-{
-    const int top = static_cast<int>(g / Cells) * cell;
-    const std::size_t left = (g % Cells) * static_cast<std::size_t>(cell);
-    return sheet.IndexRow(top + y)[left + std::size_t(x)];
-}
-
+// Glyphs 0 to 255 take their cells' rows, the picture's indices as they stand; everything else
+// stays.
 void CheckTaken(const TChars& before, const TChars& after, const TDibPicture& sheet, int cell)
 {
     FUZZ_CHECK(after.size() == before.size());
+    const auto width = static_cast<std::size_t>(cell);
     for (std::size_t g = 0; g < after.size(); ++g) {
         const TCharRecord& was = before[g];
         const TCharRecord& is = after[g];
         FUZZ_CHECK(is.Width == was.Width && is.PackedWidth == was.PackedWidth &&
                    is.Empty == was.Empty);
         for (int y = 0; y < fontdata::MaxGlyphSize; ++y) {
-            for (int x = 0; x < fontdata::MaxGlyphSize; ++x) {
-                const bool inCell = g < Cells * Cells && x < cell && y < cell;
-                FUZZ_CHECK(is.Pixels[y][x] ==
-                           (inCell ? SheetPixel(sheet, g, cell, x, y) : was.Pixels[y][x]));
+            const std::uint8_t* row = is.Pixels[y];
+            const std::uint8_t* old = was.Pixels[y];
+            if (g >= Cells * Cells || y >= cell) {
+                FUZZ_CHECK(std::equal(row, row + fontdata::MaxGlyphSize, old));
+                continue;
             }
+            const auto source = sheet.IndexRow(static_cast<int>(g / Cells) * cell + y)
+                                    .subspan((g % Cells) * width, width);
+            FUZZ_CHECK(std::equal(source.begin(), source.end(), row));
+            FUZZ_CHECK(std::equal(row + width, row + fontdata::MaxGlyphSize, old + width));
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/encoding.h"
 #include "common/int_convert.h"
 #include "common/line_list.h"
 #include "fuzz/fuzz_support.h"
@@ -49,14 +50,15 @@ inline bool NamesKeepTheirHeaders(const textset::TGameTextSet& set)
 }
 
 // Whether the item names also survive the optimized text file, which finds items again by name:
-// unique, not empty, not read as an index ("#n"), and free of the characters the two files cut
-// their lines and headers at.
+// unique, not empty, not read as an index ("#n"), free of the characters the two files cut their
+// lines and headers at, and valid UTF-8. Other bytes reach the text file as Windows-1252
+// characters, which read back as UTF-8: a different name.
 inline bool NamesFindable(const textset::TGameTextSet& set)
 {
     std::set<std::string> seen;
     for (int i = 0; i < set.ItemCount(); ++i) {
         const std::string& name = set.Item(i).Name;
-        if (name.empty() || name[0] == '#' ||
+        if (name.empty() || name[0] == '#' || !common::IsValidUtf8(name) ||
             name.find_first_of(std::string_view(",]\r\n\0", 5)) != std::string::npos ||
             !seen.insert(name).second) {
             return false;
