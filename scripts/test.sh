@@ -11,3 +11,4 @@ git ls-files '*.cpp' '*.h' | xargs -r clang-format --dry-run -Werror
 echo "== tests"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build/debug --output-on-failure -j"$(nproc)"
+scripts/fuzz.sh 20
