@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace common {
 
 namespace {
@@ -158,9 +162,53 @@ std::u16string Cp1252ToUtf16(std::string_view bytes)
     return out;
 }
 
+#ifdef _WIN32
+std::u16string AnsiToUtf16(std::string_view bytes)
+{
+    if (bytes.empty()) {
+        return {};
+    }
+    // Refusing invalid sequences keeps a multi-byte code page from dropping bytes silently.
+    const int size = static_cast<int>(bytes.size());
+    const int units =
+        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    if (units <= 0) {
+        return Cp1252ToUtf16(bytes);
+    }
+    std::u16string text(static_cast<std::size_t>(units), u'\0');
+    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), size,
+                        reinterpret_cast<wchar_t*>(text.data()), units);
+    return text;
+}
+
+std::string Utf16ToAnsi(std::u16string_view text)
+{
+    if (text.empty()) {
+        return {};
+    }
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+    const int units = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, units, nullptr, 0,
+                                         nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0) {
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, units, bytes.data(), size, nullptr,
+                            nullptr);
+    }
+    return bytes;
+}
+#endif
+
 std::u16string NarrowToUtf16(std::string_view bytes)
 {
-    return IsValidUtf8(bytes) ? Utf8ToUtf16(bytes) : Cp1252ToUtf16(bytes);
+    if (IsValidUtf8(bytes)) {
+        return Utf8ToUtf16(bytes);
+    }
+#ifdef _WIN32
+    return AnsiToUtf16(bytes);
+#else
+    return Cp1252ToUtf16(bytes);
+#endif
 }
 
 std::string Utf16ToNarrow(std::u16string_view text)

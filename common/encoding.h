@@ -25,8 +25,17 @@ char16_t Cp1252Char(unsigned char byte);
 // The Windows-1252 byte of a character, or -1 when the code page has none.
 int Utf16ToCp1252Byte(char16_t ch);
 
+#ifdef _WIN32
+// The system's ANSI code page to UTF-16. Bytes the code page cannot decode (a cut double-byte
+// character) fall back to Windows-1252 as a whole, so nothing is dropped.
+std::u16string AnsiToUtf16(std::string_view bytes);
+// UTF-16 to the system's ANSI code page; characters it lacks become its default character.
+std::string Utf16ToAnsi(std::u16string_view text);
+#endif
+
 // Narrow text (file names, item names, table and text files without a byte order mark) as
-// UTF-16: UTF-8 when the bytes are valid UTF-8, else Windows-1252.
+// UTF-16: UTF-8 when the bytes are valid UTF-8, else the system's ANSI code page on Windows and
+// Windows-1252 elsewhere.
 std::u16string NarrowToUtf16(std::string_view bytes);
 
 // UTF-16 back to narrow text: UTF-8.

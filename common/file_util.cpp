@@ -1,5 +1,6 @@
 #include "common/file_util.h"
 
+#include "common/encoding.h"
 #include "common/errors.h"
 
 #include <cerrno>
@@ -15,17 +16,6 @@ namespace common {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Narrow names are the file system's bytes on POSIX; the Windows build converts them here.
-fs::path ToPath(const std::string& fileName)
-{
-    return fs::path(fileName);
-}
-
-std::string FromPath(const fs::path& path)
-{
-    return path.string();
-}
 
 std::string Reason(int err)
 {
@@ -47,6 +37,26 @@ std::string TemporaryNameBeside(const std::string& fileName)
 }
 
 } // namespace
+
+fs::path ToPath(const std::string& fileName)
+{
+#ifdef _WIN32
+    const std::u16string wide = NarrowToUtf16(fileName);
+    return fs::path(std::wstring(wide.begin(), wide.end()));
+#else
+    return fs::path(fileName);
+#endif
+}
+
+std::string FromPath(const fs::path& path)
+{
+#ifdef _WIN32
+    const std::wstring& wide = path.native();
+    return Utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
+#else
+    return path.string();
+#endif
+}
 
 char PathSeparator()
 {

@@ -1,9 +1,17 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace common {
+
+// A narrow file name as a path of the file system. On POSIX the name's bytes are the path; on
+// Windows the name goes through the wide-character API (UTF-8, or the ANSI code page when the
+// bytes are not valid UTF-8), so names outside the code page still reach their files.
+std::filesystem::path ToPath(const std::string& fileName);
+// A path of the file system as a narrow name: its bytes on POSIX, UTF-8 on Windows.
+std::string FromPath(const std::filesystem::path& path);
 
 // The platform's path separator: '/' on POSIX, '\\' on Windows.
 char PathSeparator();

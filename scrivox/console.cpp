@@ -1,14 +1,24 @@
 #include "scrivox/console.h"
 
+#include "common/encoding.h"
 #include "common/format.h"
 
 #include <array>
 
 namespace scrivox {
 
+std::string ToConsoleText(std::string_view text)
+{
+#ifdef _WIN32
+    return common::Utf16ToAnsi(common::NarrowToUtf16(text));
+#else
+    return std::string(text);
+#endif
+}
+
 void TConsole::WriteLine(std::string_view line)
 {
-    FOut << line << ConsoleLineEnd;
+    FOut << ToConsoleText(line) << ConsoleLineEnd;
 }
 
 void TConsole::WriteLog(const std::string& msg, std::uint8_t level)

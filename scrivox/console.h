@@ -17,7 +17,13 @@ inline constexpr std::string_view ConsoleLineEnd = "\r\n";
 inline constexpr std::string_view ConsoleLineEnd = "\n";
 #endif
 
-// The program's standard output: one line per message, texts written as they are.
+// A narrow text as the console shows it. Narrow strings are UTF-8 inside the program; on
+// Windows the console gets the system's ANSI code page (characters it lacks become its default
+// character, bytes that are not UTF-8 are taken as that code page already). Elsewhere the text
+// is written as it is.
+std::string ToConsoleText(std::string_view text);
+
+// The program's standard output: one line per message, in the console's narrow text.
 class TConsole {
 public:
     explicit TConsole(std::ostream& out)

@@ -36,7 +36,7 @@ bool HasMessageSuffix(const std::string& name)
 
 std::vector<std::string> ListMessageFiles(const std::string& dir)
 {
-    const fs::path path(dir.empty() ? std::string(".") : dir);
+    const fs::path path = common::ToPath(dir.empty() ? std::string(".") : dir);
     std::error_code ec;
     fs::directory_iterator entries(path, ec);
     if (ec) {
@@ -45,7 +45,7 @@ std::vector<std::string> ListMessageFiles(const std::string& dir)
     std::vector<std::string> names;
     for (; entries != fs::directory_iterator(); entries.increment(ec)) {
         std::error_code typeError;
-        std::string name = entries->path().filename().string();
+        std::string name = common::FromPath(entries->path().filename());
         if (HasMessageSuffix(name) && entries->is_regular_file(typeError)) {
             names.push_back(std::move(name));
         }

@@ -25,8 +25,10 @@ TEST(SampleGameTest, ExtractAndBuildGiveBackTheSameFiles)
         for (const gamegen::TGeneratedFile& file : files) {
             std::filesystem::copy_file(SampleDir + "/" + file.Name, dir.File("game/" + file.Name));
         }
-        std::vector<std::string> extract = {"-e", "game", "game/game.tbl", "game.txt"};
-        std::vector<std::string> build = {"-b", "game", "game/game.tbl", "game.txt"};
+        // The table is named with the program's own separator, as a user of its platform would.
+        const std::string table = std::string("game") + Target.Separator + "game.tbl";
+        std::vector<std::string> extract = {"-e", "game", table, "game.txt"};
+        std::vector<std::string> build = {"-b", "game", table, "game.txt"};
         if (optimized) {
             extract.push_back("game.opt");
             build.push_back("game.opt");

@@ -58,7 +58,6 @@ TEST_F(ScrivoxTest, PrintsTheUsageTextForAnythingButARun)
         const TRunResult result = Run(args);
         EXPECT_EQ(result.Status, 0);
         EXPECT_EQ(result.OutLines(), expected);
-        EXPECT_EQ(result.Out.find('\r'), std::string::npos);
         EXPECT_EQ(result.Err, "");
     }
 }
@@ -150,7 +149,7 @@ TEST_F(ScrivoxTest, AMissingTableEndsTheRun)
         TRunResult result = Run({key, "game", "nope.tbl", "text.txt"});
         EXPECT_EQ(result.Status, 1);
         EXPECT_EQ(result.Lines(), Lines{"***ERROR: File does not exist: nope.tbl"});
-        EXPECT_EQ(result.Err, "ECreateError\n");
+        EXPECT_EQ(result.Err, Target.Line("ECreateError"));
         EXPECT_FALSE(Exists("text.txt"));
     }
 }
@@ -211,6 +210,94 @@ TEST_F(ScrivoxTest, TheQuestionMarkStandsInForCharactersTheTableLacks)
     EXPECT_EQ(Read("game/a.msg"), MessageFile({"AB"}));
 }
 
+TEST_F(ScrivoxTest, ADirectoryReadsTheSameWithOrWithoutItsSeparator)
+{
+    const std::string sep(1, Target.Separator);
+    std::filesystem::create_directory(File("game"));
+    std::filesystem::create_directory(File("tables"));
+    Write("tables/game.tbl", AsciiTable());
+    const std::string message = MessageFile({"Hello"});
+    const std::string table = "tables" + sep + "game.tbl";
+    for (const std::string& dir :
+         std::vector<std::string>{"game", "game/", "game" + sep, "." + sep + "game" + sep}) {
+        SCOPED_TRACE(dir);
+        Write("game/a.msg", message);
+        TRunResult extract = Run({"-e", dir, table, "text.txt"});
+        EXPECT_EQ(extract.Status, 0) << extract.Err;
+        EXPECT_EQ(Read("text.txt"), Utf16File("[@a.msg,1]\n\nHello\n{E}\n\n"));
+        std::filesystem::remove(File("game/a.msg"));
+        TRunResult build = Run({"-b", dir, table, "text.txt"});
+        EXPECT_EQ(build.Status, 0) << build.Err;
+        EXPECT_EQ(Read("game/a.msg"), message);
+    }
+}
+
+// Names reach their files whatever code page the console shows them in: a folder, message files
+// and a text file named in Cyrillic and Greek, with a Latin accent.
+TEST_F(ScrivoxTest, NamesOfAnyScriptReachTheirFiles)
+{
+    const std::string dir = "\u0438\u0433\u0440\u0430";
+    const std::string text = "\u0442\u0435\u043A\u0441\u0442.txt";
+    const std::vector<std::string> names = {"\u03A9mega \u00E9.msg", "\u0416\u0443\u043A.msg"};
+    std::filesystem::create_directory(File(dir));
+    Write("game.tbl", AsciiTable());
+    for (const std::string& name : names) {
+        Write(dir + "/" + name, MessageFile({"A"}));
+    }
+
+    TRunResult extract = Run({"-e", dir, "game.tbl", text});
+    EXPECT_EQ(extract.Status, 0) << extract.Err;
+    EXPECT_EQ(extract.Lines(),
+              (Lines{Target.ConsoleText(names[0]), Target.ConsoleText(names[1]), "Done!"}));
+    EXPECT_EQ(Read(text),
+              Utf16File("[@" + names[0] + ",1]\n\nA\n{E}\n\n[@" + names[1] + ",1]\n\nA\n{E}\n\n"));
+
+    std::filesystem::remove_all(File(dir));
+    std::filesystem::create_directory(File(dir));
+    TRunResult build = Run({"-b", dir, "game.tbl", text});
+    EXPECT_EQ(build.Status, 0) << build.Err;
+    EXPECT_EQ(build.Lines(),
+              (Lines{"Table loaded!", "Text loaded!", "[1/2] " + Target.ConsoleText(names[0]),
+                     "[2/2] " + Target.ConsoleText(names[1]), "Done!"}));
+    for (const std::string& name : names) {
+        EXPECT_EQ(Read(dir + "/" + name), MessageFile({"A"})) << name;
+    }
+
+    // A file the program cannot open is named in the error report as the console shows names.
+    TRunResult missing = Run({"-b", dir, "game.tbl", text, names[1]});
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_EQ(missing.Err, Target.Line("EInOutError: cannot open \"" + names[1] +
+                                       "\": No such file or directory"));
+}
+
+// A table without a byte order mark is UTF-8 when its bytes are valid UTF-8, else the narrow
+// code page; its lines, invalid ones in the warnings too, keep their characters either way.
+TEST_F(ScrivoxTest, ATableWithoutByteOrderMarkIsUtf8OrTheNarrowCodePage)
+{
+    struct TCase {
+        const char* Label;
+        std::string Characters; // the table's bytes for the entry of 41
+        std::string Utf8;       // what they read as
+    };
+    const TCase cases[] = {
+        {"UTF-8", "\u0416\u00E9", "\u0416\u00E9"},
+        {"narrow code page", "\xC0\xE9",
+         common::Utf16ToUtf8(Target.NarrowFallback.Decode("\xC0\xE9"))},
+    };
+    std::filesystem::create_directory(File("game"));
+    Write("game/a.msg", MessageFile({"A"}));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        Write("game.tbl", "41=" + c.Characters + "\r\n" + c.Characters + "\r\n00!=\r\n");
+        TRunResult result = Run({"-e", "game", "game.tbl", "text.txt"});
+        EXPECT_EQ(result.Status, 0) << result.Err;
+        EXPECT_EQ(result.Lines(), (Lines{"***WARNING: TGameText.LoadTable: Invalid table line: " +
+                                             Target.ConsoleText(c.Utf8),
+                                         "a.msg", "Done!"}));
+        EXPECT_EQ(Read("text.txt"), Utf16File("[@a.msg,1]\n\n" + c.Utf8 + "\n{E}\n\n"));
+    }
+}
+
 struct TBadInputCase {
     const char* Label;
     std::vector<std::pair<std::string, std::string>> Files;
@@ -244,7 +331,7 @@ TEST_F(ScrivoxTest, BadInputGivesAClearMessageAndKeepsGoodFiles)
     const std::vector<std::string> extract = {"-e", "game", "game.tbl", "text.txt", "opt.txt"};
     const std::vector<std::string> build = {"-b", "game", "game.tbl", "text.txt"};
     const std::vector<std::string> buildOpt = {"-b", "game", "game.tbl", "text.txt", "opt.txt"};
-    const std::string err = "ECreateError\n";
+    const std::string err = Target.Line("ECreateError");
 
     const TBadInputCase cases[] = {
         {"empty message file",
@@ -296,7 +383,8 @@ TEST_F(ScrivoxTest, BadInputGivesAClearMessageAndKeepsGoodFiles)
          {"-e", "nowhere", "game.tbl", "text.txt"},
          {},
          1,
-         "EInOutError: cannot open directory \"nowhere/\": No such file or directory\n",
+         Target.Line("EInOutError: cannot open directory \"nowhere" +
+                     std::string(1, Target.Separator) + "\": No such file or directory"),
          {}},
         {"unterminated header",
          {{"game/a.msg", oldMsg}, {"text.txt", Utf16File("[@a.msg,1")}},
@@ -346,7 +434,7 @@ TEST_F(ScrivoxTest, BadInputGivesAClearMessageAndKeepsGoodFiles)
          buildOpt,
          {"Table loaded!"},
          1,
-         "EConvertError: 'x' is not a valid integer value\n",
+         Target.Line("EConvertError: 'x' is not a valid integer value"),
          {"game/a.msg"}},
         {"optimize data link out of range",
          {{"opt.txt", "[@a.msg,1]\r\n3,a.msg,0\r\n\r\n"},
@@ -371,7 +459,7 @@ TEST_F(ScrivoxTest, BadInputGivesAClearMessageAndKeepsGoodFiles)
          buildOpt,
          {"Table loaded!"},
          1,
-         "EInOutError: cannot open \"opt.txt\": No such file or directory\n",
+         Target.Line("EInOutError: cannot open \"opt.txt\": No such file or directory"),
          {}},
         {"missing text file",
          {},

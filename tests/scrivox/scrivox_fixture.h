@@ -3,12 +3,15 @@
 #include "common/encoding.h"
 #include "tools/gamegen/message_writer.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -16,7 +19,114 @@
 #include <unistd.h>
 #include <vector>
 
+extern char** environ;
+
 namespace scrivox::test {
+
+// Converts between UTF-16 and a code page as the C library's iconv knows it, so the tests judge
+// the program's code page handling against a conversion of their own.
+class TCodePage {
+public:
+    explicit TCodePage(std::string name)
+        : FName(std::move(name))
+    {
+    }
+
+    // bytes of the code page as UTF-16; a byte the code page does not define fails the test.
+    std::u16string Decode(const std::string& bytes) const
+    {
+        std::string utf16;
+        if (!Convert("UTF-16LE", FName, bytes, utf16)) {
+            ADD_FAILURE() << "bytes not in " << FName;
+        }
+        std::u16string text;
+        for (std::size_t i = 0; i + 1 < utf16.size(); i += 2) {
+            text += static_cast<char16_t>(static_cast<unsigned char>(utf16[i]) |
+                                          static_cast<unsigned char>(utf16[i + 1]) << 8);
+        }
+        return text;
+    }
+
+    // UTF-8 text in the code page, a character it lacks as "?".
+    std::string Encode(const std::string& utf8) const
+    {
+        std::string bytes;
+        for (std::size_t i = 0; i < utf8.size();) {
+            std::size_t length = 1;
+            while (i + length < utf8.size() && (utf8[i + length] & 0xC0) == 0x80) {
+                ++length;
+            }
+            std::string converted;
+            bytes += Convert(FName, "UTF-8", utf8.substr(i, length), converted) ? converted : "?";
+            i += length;
+        }
+        return bytes;
+    }
+
+private:
+    static bool Convert(const std::string& to, const std::string& from, std::string in,
+                        std::string& out)
+    {
+        iconv_t cd = iconv_open(to.c_str(), from.c_str());
+        if (cd == reinterpret_cast<iconv_t>(-1)) {
+            ADD_FAILURE() << "iconv knows no " << from << " to " << to;
+            return false;
+        }
+        out.assign(4 * in.size() + 4, '\0');
+        char* inPtr = in.data();
+        std::size_t inLeft = in.size();
+        char* outPtr = out.data();
+        std::size_t outLeft = out.size();
+        const bool ok =
+            iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
+        iconv_close(cd);
+        out.resize(out.size() - outLeft);
+        return ok;
+    }
+
+    std::string FName;
+};
+
+// The program under test and everything it shows differently on its platform. The native
+// program and the Windows program under Wine run the same tests; the expectations that differ
+// between them come from here and nowhere else.
+struct TTarget {
+    // The program, behind its launcher when it needs one.
+    std::vector<std::string> Command;
+    // Set for the program on top of the test's own environment.
+    std::vector<std::string> Environment;
+    // What the program appends to a directory.
+    char Separator;
+    // The end of every console line.
+    std::string LineEnd;
+    // The code page of narrow text files without a byte order mark that are not valid UTF-8.
+    TCodePage NarrowFallback;
+    // The code page of the console; empty when the console gets UTF-8 as it is.
+    std::string ConsoleCodePage;
+
+    // A narrow text (UTF-8 inside the program) as the console shows it.
+    std::string ConsoleText(const std::string& utf8) const
+    {
+        return ConsoleCodePage.empty() ? utf8 : TCodePage(ConsoleCodePage).Encode(utf8);
+    }
+    // One console line, line end included.
+    std::string Line(const std::string& utf8) const { return ConsoleText(utf8) + LineEnd; }
+};
+
+#ifdef SCRIVOX_WINE
+// The Windows program under Wine, in a Russian locale: its ANSI code page (1251) then differs
+// from Windows-1252, so the tests see that the program follows the system's code page. The
+// test set-up makes the prefix and compiles the locale (wine_setup.sh).
+inline const TTarget Target{{SCRIVOX_WINE, SCRIVOX_EXE},
+                            {"WINEPREFIX=" SCRIVOX_WINE_PREFIX, "LOCPATH=" SCRIVOX_WINE_LOCALES,
+                             "WINEDEBUG=-all", "LC_ALL=ru_RU.UTF-8"},
+                            '\\',
+                            "\r\n",
+                            TCodePage("CP1251"),
+                            "CP1251"};
+#else
+inline const TTarget Target{{SCRIVOX_EXE}, {}, '/', "\n", TCodePage("CP1252"), ""};
+#endif
 
 // A fresh folder under the system's temporary directory, removed with its content at the end.
 class TTempDir {
@@ -56,18 +166,21 @@ inline void WriteAll(const std::string& fileName, const std::string& bytes)
     std::ofstream(fileName, std::ios::binary) << bytes;
 }
 
+// The console lines of text, each of which must end with the target's line end; a line end of
+// another platform stays in the line, where the comparison shows it.
 inline std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
+        std::size_t end = text.find(Target.LineEnd, start);
         if (end == std::string::npos) {
+            ADD_FAILURE() << "output does not end with the line end: " << text.substr(start);
             lines.push_back(text.substr(start));
             break;
         }
         lines.push_back(text.substr(start, end - start));
-        start = end + 1;
+        start = end + Target.LineEnd.size();
     }
     return lines;
 }
@@ -86,19 +199,42 @@ struct TRunResult {
     }
 };
 
-// Runs the built program with args in workDir and collects its exit status and output.
+// The test's environment with the target's entries set on top.
+inline std::vector<std::string> TargetEnvironment()
+{
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        entries.emplace_back(*entry);
+    }
+    for (const std::string& set : Target.Environment) {
+        const std::string key = set.substr(0, set.find('=') + 1);
+        std::erase_if(entries, [&key](const std::string& e) { return e.rfind(key, 0) == 0; });
+        entries.push_back(set);
+    }
+    return entries;
+}
+
+inline std::vector<char*> CStrings(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (std::string& s : strings) {
+        pointers.push_back(s.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Runs the program under test with args in workDir and collects its exit status and output.
 inline TRunResult RunScrivox(const std::vector<std::string>& args, const std::string& workDir)
 {
     TTempDir outputs;
     const std::string outFile = outputs.File("stdout");
     const std::string errFile = outputs.File("stderr");
-    std::vector<std::string> argv = {SCRIVOX_EXE};
+    std::vector<std::string> argv = Target.Command;
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> argp;
-    for (std::string& arg : argv) {
-        argp.push_back(arg.data());
-    }
-    argp.push_back(nullptr);
+    std::vector<char*> argp = CStrings(argv);
+    std::vector<std::string> env = TargetEnvironment();
+    std::vector<char*> envp = CStrings(env);
 
     const pid_t pid = fork();
     if (pid == 0) {
@@ -108,16 +244,19 @@ inline TRunResult RunScrivox(const std::vector<std::string>& args, const std::st
             dup2(err, 2) < 0) {
             _exit(127);
         }
-        execv(argp[0], argp.data());
+        execve(argp[0], argp.data(), envp.data());
         _exit(127);
     }
     TRunResult result;
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid) {
-        ADD_FAILURE() << "cannot run " << SCRIVOX_EXE;
+        ADD_FAILURE() << "cannot run " << argv[0];
         return result;
     }
     result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (result.Status == 127) {
+        ADD_FAILURE() << "cannot start " << argv[0];
+    }
     result.Out = ReadAll(outFile);
     result.Err = ReadAll(errFile);
     return result;
