@@ -6,9 +6,9 @@ namespace {
 
 class OptimDataCountTest : public TextSetTest {};
 
-// A header of a few bytes once asked for up to two billion strings at once, which the loader
-// tried to make before anything else: found by fuzzing the optimize data reader. A count past
-// what a message file can hold is now refused like a negative one.
+// A header of a few bytes could ask for up to two billion strings, which the loader made at once,
+// before anything else was read: gigabytes, or a failed allocation. A count past what a message
+// file can hold is refused like a negative one.
 TEST_F(OptimDataCountTest, CountsPastAMessageFileAreRefused)
 {
     common::TNarrowLines list;
