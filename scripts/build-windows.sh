@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds scrivox.exe for 64-bit Windows with MinGW-w64, installing the toolchain when missing.
+# The program is a single file that needs no DLL beside it; its path is printed at the end.
+#   scripts/build-windows.sh   -> build/windows/scrivox/scrivox.exe
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=""
+    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+    $sudo_cmd apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+      -DCMAKE_BUILD_TYPE=Release -DGT_WERROR=ON -DGT_GLYPHON=OFF -DGT_TESTS=OFF -DGT_BENCH=OFF \
+      >/dev/null
+cmake --build build/windows --target scrivox -j"$(nproc)"
+
+exe=build/windows/scrivox/scrivox.exe
+# Only system DLLs may be imported: a run-time DLL would have to travel with the program.
+extra=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' |
+        grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-.*|user32|advapi32|shell32)\.dll$' || true)
+if [ -n "$extra" ]; then
+    echo "scrivox.exe needs DLLs that Windows does not have: $extra" >&2
+    exit 1
+fi
+echo "$(pwd)/$exe"

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The Windows test command: builds scrivox.exe with MinGW-w64 and runs the end-to-end tests of
+# scrivox and the sample round trip against it under Wine. Installs MinGW-w64, Wine and the
+# locale data when missing. Kept apart from scripts/test.sh, whose run it would lengthen too much.
+#   scripts/test-windows.sh   -> tests in build/wine-tests (Wine prefix and locale there too)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/build-windows.sh
+
+packages=(build-essential cmake ninja-build libgtest-dev wine64 locales)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=""
+    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+    $sudo_cmd apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# The test runner is a Linux program that starts "wine scrivox.exe"; it needs no sanitizer, as
+# the code under test is the Windows program.
+build=build/wine-tests
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGT_WERROR=ON -DGT_GLYPHON=OFF \
+      -DGT_BENCH=OFF -DGT_WINE_TESTS=ON \
+      -DGT_WINDOWS_SCRIVOX="$(pwd)/build/windows/scrivox/scrivox.exe" >/dev/null
+cmake --build "$build" --target scrivox_wine_tests -j"$(nproc)"
+
+echo "== scrivox.exe under Wine"
+ctest --test-dir "$build" -R '^Wine\.' --output-on-failure -j"$(nproc)"
