@@ -7,7 +7,9 @@
 #include "fontdata/glyph_match.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -27,8 +29,12 @@ constexpr std::size_t GlyphCountLimit = 0xFFFF;
 std::uint64_t PackEightPixels(const std::uint8_t* q)
 {
     std::uint64_t v = 0;
-    for (int b = 7; b >= 0; --b) {
-        v = (v << 8) | q[b];
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, q, sizeof v);
+    } else {
+        for (int b = 7; b >= 0; --b) {
+            v = (v << 8) | q[b];
+        }
     }
     v &= 0x0303030303030303ULL;
     return v | (v >> 6) | (v >> 12) | (v >> 18);
