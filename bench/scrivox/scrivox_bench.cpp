@@ -100,11 +100,11 @@ int PlainReadWrite(const std::string& listFile)
     return 0;
 }
 
-// A text set of count corpus strings spread over items of 1,000 strings, as the runs hold it.
-void FillSet(textset::TGameTextSet& set, std::int64_t count)
+// A text set of the first count texts spread over items of 1,000 strings, as the runs hold it.
+void FillSet(textset::TGameTextSet& set, const std::vector<std::u16string>& texts,
+             std::size_t count)
 {
-    const std::vector<std::u16string> texts = gamegen::CorpusTexts(count, 30, 7000, 1);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (i % 1000 == 0) {
             std::string name(1, 'm');
             name += std::to_string(i / 1000);
@@ -115,21 +115,18 @@ void FillSet(textset::TGameTextSet& set, std::int64_t count)
     }
 }
 
-double TimeOptimize(std::int64_t count, bool fullSearch, int repeats)
+// The time of one search over a fresh set; filling the set is not timed.
+double TimeOptimize(const std::vector<std::u16string>& texts, std::size_t count, bool fullSearch)
 {
-    double best = 1e9;
-    for (int i = 0; i < repeats; ++i) {
-        textset::TGameTextSet set(nullptr);
-        FillSet(set, count);
-        const auto start = Clock::now();
-        if (fullSearch) {
-            textset::OptimizeByFullSearch(set, nullptr);
-        } else {
-            set.Optimize(nullptr);
-        }
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    textset::TGameTextSet set(nullptr);
+    FillSet(set, texts, count);
+    const auto start = Clock::now();
+    if (fullSearch) {
+        textset::OptimizeByFullSearch(set, nullptr);
+    } else {
+        set.Optimize(nullptr);
     }
-    return best;
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 std::uintmax_t SizeOf(const fs::path& path)
@@ -242,12 +239,21 @@ int main(int argc, char** argv)
                 budget, extract.PeakMiB / (messageMiB + textMiB),
                 build.PeakMiB / (messageMiB + textMiB));
 
-    const double at100k = TimeOptimize(100000, false, 3);
-    const double at1m = TimeOptimize(1000000, false, 3);
-    std::printf("Optimize: 100,000 strings %.4f s, 1,000,000 strings %.4f s, ratio %.1f x\n",
+    // The sizes take turns, so that both meet the same load of the machine; the fastest run of
+    // each counts. The smaller sets are the first strings of the largest one.
+    const std::vector<std::u16string> texts = gamegen::CorpusTexts(1000000, 30, 7000, 1);
+    double at100k = 1e9;
+    double at1m = 1e9;
+    double fast20k = 1e9;
+    for (int i = 0; i < 7; ++i) {
+        at100k = std::min(at100k, TimeOptimize(texts, 100000, false));
+        at1m = std::min(at1m, TimeOptimize(texts, 1000000, false));
+        fast20k = std::min(fast20k, TimeOptimize(texts, 20000, false));
+    }
+    const double full20k = TimeOptimize(texts, 20000, true);
+    std::printf("Optimize (best of 7): 100,000 strings %.4f s, 1,000,000 strings %.4f s, ratio "
+                "%.1f x\n",
                 at100k, at1m, at1m / at100k);
-    const double fast20k = TimeOptimize(20000, false, 5);
-    const double full20k = TimeOptimize(20000, true, 1);
     std::printf("Optimize at 20,000 strings: %.5f s; full search %.3f s; %.0f x faster\n", fast20k,
                 full20k, full20k / fast20k);
 
