@@ -27,6 +27,24 @@ bool HasMessageSuffix(const std::string& name)
     });
 }
 
+// Item names come from the text file or the optimize data file, which users edit and pass
+// around; a name that is a path ("../x.msg", "/etc/x") would make the build write outside dir.
+// Extracting only ever makes plain names, so the build takes nothing else.
+bool IsPlainFileName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    return std::none_of(name.begin(), name.end(), [](char c) {
+#ifdef _WIN32
+        if (c == ':') {
+            return true;
+        }
+#endif
+        return c == '\0' || common::IsPathSeparator(c);
+    });
+}
+
 [[noreturn]] void FailDirectory(const std::string& dir, const std::error_code& ec)
 {
     throw common::EInOutError("cannot open directory \"" + dir + "\": " + ec.message());
@@ -101,8 +119,14 @@ void RunBuild(const TCommandLine& commandLine, TConsole& console)
         set.TextToBytes(u"?", questionMark);
         set.DefaultBytes = questionMark;
 
-        common::TByteArray buffer;
         const int count = set.ItemCount();
+        for (int i = 0; i < count; ++i) {
+            if (!IsPlainFileName(set.Item(i).Name)) {
+                throw common::ECreateError("Invalid message file name! (%s)", {set.Item(i).Name},
+                                           console.LogProc());
+            }
+        }
+        common::TByteArray buffer;
         for (int i = 0; i < count; ++i) {
             const std::string& name = set.Item(i).Name;
             console.WriteProgress(i, count, name);
