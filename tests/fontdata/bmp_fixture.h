@@ -9,7 +9,7 @@
 namespace fontdata::test {
 
 // Describes a BMP as other programs write it, for the encoder below.
-struct TBmpSpec {
+struct TBmpShape {
     std::uint32_t HeaderSize = 40;
     int BitCount = 8;
     int Width = 5;
@@ -48,7 +48,7 @@ inline std::uint32_t Encode(std::uint8_t component, std::uint32_t mask)
 
 // The information header, masks, colour table and rows; with the 14-byte file header in front
 // when file is true.
-inline common::TByteArray EncodeBmp(const TBmpSpec& s, bool file)
+inline common::TByteArray EncodeBmp(const TBmpShape& s, bool file)
 {
     common::TByteArray info;
     const bool indexed = s.BitCount <= 8;

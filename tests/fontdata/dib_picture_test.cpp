@@ -11,7 +11,7 @@ namespace {
 
 using common::TByteArray;
 using test::EncodeBmp;
-using test::TBmpSpec;
+using test::TBmpShape;
 
 const TBgrQuad Red{0, 0, 255, 0};
 const TBgrQuad Green{0, 255, 0, 0};
@@ -70,71 +70,71 @@ TEST(DibPictureTest, ReadsTheLayoutsOtherProgramsWrite)
     const std::vector<TBgrQuad> palette = {Red, Green, Blue, White};
     struct Case {
         const char* Name;
-        std::function<void(TBmpSpec&)> Adjust;
+        std::function<void(TBmpShape&)> Adjust;
     };
     const Case cases[] = {
-        {"8 bits", [](TBmpSpec&) {}},
-        {"8 bits, short table", [](TBmpSpec& s) { s.ColorsUsed = 4; }},
-        {"4 bits", [](TBmpSpec& s) { s.BitCount = 4; }},
-        {"1 bit", [](TBmpSpec& s) { s.BitCount = 1; }},
-        {"24 bits", [](TBmpSpec& s) { s.BitCount = 24; }},
-        {"32 bits", [](TBmpSpec& s) { s.BitCount = 32; }},
-        {"top-down 8 bits", [](TBmpSpec& s) { s.TopDown = true; }},
-        {"top-down 24 bits", [](TBmpSpec& s) { s.TopDown = true, s.BitCount = 24; }},
-        {"108-byte header", [](TBmpSpec& s) { s.HeaderSize = 108; }},
+        {"8 bits", [](TBmpShape&) {}},
+        {"8 bits, short table", [](TBmpShape& s) { s.ColorsUsed = 4; }},
+        {"4 bits", [](TBmpShape& s) { s.BitCount = 4; }},
+        {"1 bit", [](TBmpShape& s) { s.BitCount = 1; }},
+        {"24 bits", [](TBmpShape& s) { s.BitCount = 24; }},
+        {"32 bits", [](TBmpShape& s) { s.BitCount = 32; }},
+        {"top-down 8 bits", [](TBmpShape& s) { s.TopDown = true; }},
+        {"top-down 24 bits", [](TBmpShape& s) { s.TopDown = true, s.BitCount = 24; }},
+        {"108-byte header", [](TBmpShape& s) { s.HeaderSize = 108; }},
         {"124-byte header, 32 bits with bit fields",
-         [](TBmpSpec& s) { s.HeaderSize = 124, s.BitCount = 32, s.BitFields = true; }},
+         [](TBmpShape& s) { s.HeaderSize = 124, s.BitCount = 32, s.BitFields = true; }},
         {"124-byte header, top-down 4 bits",
-         [](TBmpSpec& s) { s.HeaderSize = 124, s.BitCount = 4, s.TopDown = true; }},
+         [](TBmpShape& s) { s.HeaderSize = 124, s.BitCount = 4, s.TopDown = true; }},
         {"40-byte header, 32 bits with swapped bit fields",
-         [](TBmpSpec& s) {
+         [](TBmpShape& s) {
              s.BitCount = 32, s.BitFields = true;
              s.Masks[0] = 0x000000FF, s.Masks[2] = 0x00FF0000;
          }},
         {"32 bits with 10-bit fields",
-         [](TBmpSpec& s) {
+         [](TBmpShape& s) {
              s.HeaderSize = 108, s.BitCount = 32, s.BitFields = true;
              s.Masks[0] = 0x3FF00000, s.Masks[1] = 0x000FFC00, s.Masks[2] = 0x000003FF;
          }},
-        {"12-byte core header, 8 bits", [](TBmpSpec& s) { s.HeaderSize = 12; }},
-        {"12-byte core header, 24 bits", [](TBmpSpec& s) { s.HeaderSize = 12, s.BitCount = 24; }},
-        {"gap before the rows", [](TBmpSpec& s) { s.Gap = 6; }},
+        {"12-byte core header, 8 bits", [](TBmpShape& s) { s.HeaderSize = 12; }},
+        {"12-byte core header, 24 bits", [](TBmpShape& s) { s.HeaderSize = 12, s.BitCount = 24; }},
+        {"gap before the rows", [](TBmpShape& s) { s.Gap = 6; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        TBmpSpec spec;
-        spec.Palette = palette;
-        c.Adjust(spec);
-        const int colours = spec.BitCount == 1 ? 2 : 4;
+        TBmpShape shape;
+        shape.Palette = palette;
+        c.Adjust(shape);
+        const int colours = shape.BitCount == 1 ? 2 : 4;
         std::vector<std::vector<TBgrQuad>> expected;
-        for (int y = 0; y < spec.Height; ++y) {
+        for (int y = 0; y < shape.Height; ++y) {
             expected.emplace_back();
-            for (int x = 0; x < spec.Width; ++x) {
+            for (int x = 0; x < shape.Width; ++x) {
                 // No row or column repeats another, so any flip or shift shows.
                 const auto index = static_cast<std::uint8_t>(
                     (x * x + 3 * y + x * y + (y == 0 && x < 2 ? 1 : 0)) % colours);
-                spec.Indices.push_back(index);
+                shape.Indices.push_back(index);
                 expected.back().push_back(palette[index]);
             }
         }
-        const TDibPicture picture = ReadBmpFile(EncodeBmp(spec, true));
-        EXPECT_EQ(picture.BitCount(), spec.BitCount);
+        const TDibPicture picture = ReadBmpFile(EncodeBmp(shape, true));
+        EXPECT_EQ(picture.BitCount(), shape.BitCount);
         ExpectPixels(picture, expected);
-        if (spec.Gap == 0) {
-            ExpectPixels(ReadDib(EncodeBmp(spec, false)), expected);
+        if (shape.Gap == 0) {
+            ExpectPixels(ReadDib(EncodeBmp(shape, false)), expected);
         }
     }
 }
 
 TEST(DibPictureTest, IndexPastTheColourTableIsBlack)
 {
-    TBmpSpec spec;
-    spec.Width = 2;
-    spec.Height = 1;
-    spec.ColorsUsed = 2;
-    spec.Palette = {Red, Green};
-    spec.Indices = {1, 200};
-    const TDibPicture picture = ReadBmpFile(EncodeBmp(spec, true));
+    TBmpShape shape;
+    shape.Width = 2;
+    shape.Height = 1;
+    shape.ColorsUsed = 2;
+    shape.Palette = {Red, Green};
+    shape.Indices = {1, 200};
+    const TDibPicture picture = ReadBmpFile(EncodeBmp(shape, true));
     EXPECT_EQ(picture.ColorTable().size(), 2u);
     EXPECT_EQ(picture.IndexRow(0)[1], 200);
     ExpectPixels(picture, {{Green, Black}});
@@ -153,7 +153,7 @@ TEST(DibPictureTest, EmptyDataIsAnEmptyPicture)
 
 TEST(DibPictureTest, BadDataIsInvalidDib)
 {
-    TBmpSpec base;
+    TBmpShape base;
     base.Palette = {Red, Green, Blue, White};
     base.Indices.assign(15, 1);
     auto put32 = [](TByteArray& f, std::size_t pos, std::uint32_t v) {
@@ -163,13 +163,13 @@ TEST(DibPictureTest, BadDataIsInvalidDib)
     };
     struct Case {
         const char* Name;
-        std::function<void(TBmpSpec&)> Adjust;
+        std::function<void(TBmpShape&)> Adjust;
         std::function<void(TByteArray&)> Break;
         // Whether the same bytes after the file header are bad clipboard data too; clipboard
         // data has no signature and no rows offset.
         bool AlsoDib = true;
     };
-    auto none = [](TBmpSpec&) {};
+    auto none = [](TBmpShape&) {};
     auto keep = [](TByteArray&) {};
     const std::size_t rowsStart = 14 + 40 + 256 * 4;
     const Case cases[] = {
@@ -185,7 +185,7 @@ TEST(DibPictureTest, BadDataIsInvalidDib)
         {"16 bits", none, [](TByteArray& f) { f[28] = 16; }},
         {"2 bits", none, [](TByteArray& f) { f[28] = 2; }},
         {"run-length compression", none, [](TByteArray& f) { f[30] = 1; }},
-        {"bit fields on 24 bits", [](TBmpSpec& s) { s.BitCount = 24; },
+        {"bit fields on 24 bits", [](TBmpShape& s) { s.BitCount = 24; },
          [](TByteArray& f) { f[30] = 3; }},
         {"two planes", none, [](TByteArray& f) { f[26] = 2; }},
         {"width 0", none, [&](TByteArray& f) { put32(f, 18, 0); }},
@@ -196,24 +196,24 @@ TEST(DibPictureTest, BadDataIsInvalidDib)
         {"absurd area", none, [&](TByteArray& f) { put32(f, 18, 5000), put32(f, 22, 5000); }},
         {"huge height, few rows", none, [&](TByteArray& f) { put32(f, 22, 3000); }},
         {"table above 256 entries", none, [&](TByteArray& f) { put32(f, 46, 257); }},
-        {"huge table on 24 bits", [](TBmpSpec& s) { s.BitCount = 24; },
+        {"huge table on 24 bits", [](TBmpShape& s) { s.BitCount = 24; },
          [&](TByteArray& f) { put32(f, 46, 0xFFFFFFFF); }},
         {"rows offset past the end", none, [&](TByteArray& f) { put32(f, 10, 0xFFFFFFF0); }, false},
         {"rows offset inside the header", none, [&](TByteArray& f) { put32(f, 10, 20); }, false},
         {"rows offset one too far", none,
          [&](TByteArray& f) { put32(f, 10, static_cast<std::uint32_t>(rowsStart + 1)); }, false},
-        {"cut in the bit fields", [](TBmpSpec& s) { s.BitCount = 32, s.BitFields = true; },
+        {"cut in the bit fields", [](TBmpShape& s) { s.BitCount = 32, s.BitFields = true; },
          [](TByteArray& f) { f.resize(14 + 40 + 6); }},
         {"zero bit-field mask",
-         [](TBmpSpec& s) { s.BitCount = 32, s.BitFields = true, s.Masks[1] = 0; }, keep},
+         [](TBmpShape& s) { s.BitCount = 32, s.BitFields = true, s.Masks[1] = 0; }, keep},
         {"broken bit-field mask",
-         [](TBmpSpec& s) { s.BitCount = 32, s.BitFields = true, s.Masks[1] = 0x0000F0F0; }, keep},
+         [](TBmpShape& s) { s.BitCount = 32, s.BitFields = true, s.Masks[1] = 0x0000F0F0; }, keep},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        TBmpSpec spec = base;
-        c.Adjust(spec);
-        TByteArray file = EncodeBmp(spec, true);
+        TBmpShape shape = base;
+        c.Adjust(shape);
+        TByteArray file = EncodeBmp(shape, true);
         c.Break(file);
         try {
             ReadBmpFile(file);
@@ -236,13 +236,13 @@ TEST(DibPictureTest, DamagedFilesReadOrAreRefused)
     std::mt19937 random(2024);
     for (int headerSize : {12, 40, 124}) {
         for (int bitCount : {1, 4, 8, 24, 32}) {
-            TBmpSpec spec;
-            spec.HeaderSize = static_cast<std::uint32_t>(headerSize);
-            spec.BitCount = bitCount;
-            spec.BitFields = bitCount == 32 && headerSize != 12;
-            spec.Palette = {Red, Green};
-            spec.Indices.assign(15, 1);
-            const TByteArray good = EncodeBmp(spec, true);
+            TBmpShape shape;
+            shape.HeaderSize = static_cast<std::uint32_t>(headerSize);
+            shape.BitCount = bitCount;
+            shape.BitFields = bitCount == 32 && headerSize != 12;
+            shape.Palette = {Red, Green};
+            shape.Indices.assign(15, 1);
+            const TByteArray good = EncodeBmp(shape, true);
             for (int round = 0; round < 60; ++round) {
                 TByteArray file = good;
                 if (round % 3 == 0) {
