@@ -1,49 +1,11 @@
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
-#include <string>
+#include "tests/support/temp_dir.h"
 
 namespace fontdata::test {
 
-// A fresh folder under the system's temporary directory, removed with everything in it when the
-// object goes.
-class TTempDir {
-public:
-    TTempDir()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "fontdata_test_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary folder");
-        }
-        FPath = pattern;
-    }
-    ~TTempDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(FPath, ignored);
-    }
-    TTempDir(const TTempDir&) = delete;
-    TTempDir& operator=(const TTempDir&) = delete;
-
-    std::string File(const std::string& name) const { return (FPath / name).string(); }
-
-private:
-    std::filesystem::path FPath;
-};
-
-inline std::string ReadAll(const std::string& fileName)
-{
-    std::ifstream in(fileName, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteAll(const std::string& fileName, const std::string& bytes)
-{
-    std::ofstream(fileName, std::ios::binary) << bytes;
-}
+using testsupport::ReadAll;
+using testsupport::TTempDir;
+using testsupport::WriteAll;
 
 } // namespace fontdata::test

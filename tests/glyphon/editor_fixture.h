@@ -7,6 +7,7 @@
 #include "glyphon/editor.h"
 #include "glyphon/editor_view.h"
 #include "glyphon/qt_png_reader.h"
+#include "tests/support/temp_dir.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,31 +24,7 @@
 
 namespace glyphon::test {
 
-// A fresh folder under the system's temporary directory, removed with its content at the end.
-class TTempDir {
-public:
-    TTempDir()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "glyphon_test_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary folder");
-        }
-        FPath = pattern;
-    }
-    ~TTempDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(FPath, ignored);
-    }
-    TTempDir(const TTempDir&) = delete;
-    TTempDir& operator=(const TTempDir&) = delete;
-
-    std::string File(const std::string& name) const { return (FPath / name).string(); }
-
-private:
-    std::filesystem::path FPath;
-};
+using testsupport::TTempDir;
 
 inline common::TByteArray ReadBytes(const std::string& fileName)
 {

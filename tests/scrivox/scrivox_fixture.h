@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/encoding.h"
+#include "tests/support/temp_dir.h"
 #include "tools/gamegen/message_writer.h"
 
 #include <cerrno>
@@ -128,44 +129,10 @@ inline const TTarget Target{{SCRIVOX_WINE, SCRIVOX_EXE},
 inline const TTarget Target{{SCRIVOX_EXE}, {}, '/', "\n", TCodePage("CP1252"), ""};
 #endif
 
-// A fresh folder under the system's temporary directory, removed with its content at the end.
-class TTempDir {
-public:
-    TTempDir()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "scrivox_test_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary folder");
-        }
-        FPath = pattern;
-    }
-    ~TTempDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(FPath, ignored);
-    }
-    TTempDir(const TTempDir&) = delete;
-    TTempDir& operator=(const TTempDir&) = delete;
+using testsupport::TTempDir;
 
-    const std::filesystem::path& Path() const { return FPath; }
-    std::string File(const std::string& name) const { return (FPath / name).string(); }
-
-private:
-    std::filesystem::path FPath;
-};
-
-inline std::string ReadAll(const std::string& fileName)
-{
-    std::ifstream in(fileName, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteAll(const std::string& fileName, const std::string& bytes)
-{
-    std::ofstream(fileName, std::ios::binary) << bytes;
-}
-
+using testsupport::ReadAll;
+using testsupport::WriteAll;
 // The console lines of text, each of which must end with the target's line end; a line end of
 // another platform stays in the line, where the comparison shows it.
 inline std::vector<std::string> SplitLines(const std::string& text)

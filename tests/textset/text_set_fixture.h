@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/errors.h"
+#include "tests/support/temp_dir.h"
 #include "textset/game_text_set.h"
 
 #include <cstdint>
@@ -82,30 +83,6 @@ protected:
     TGameTextSet Set;
 };
 
-// A fresh folder under the system's temporary directory, removed with its content at the end.
-class TTempDir {
-public:
-    TTempDir()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "textset_test_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary folder");
-        }
-        FPath = pattern;
-    }
-    ~TTempDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(FPath, ignored);
-    }
-    TTempDir(const TTempDir&) = delete;
-    TTempDir& operator=(const TTempDir&) = delete;
-
-    std::string File(const std::string& name) const { return (FPath / name).string(); }
-
-private:
-    std::filesystem::path FPath;
-};
+using testsupport::TTempDir;
 
 } // namespace textset::test
