@@ -6,19 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 kind="${1:-release}"
-packages=(build-essential cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev
-          libgl-dev clang-format fonts-dejavu-core)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    sudo_cmd=""
-    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-    $sudo_cmd apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+scripts/install-packages.sh build-essential cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev \
+    libgl-dev clang-format fonts-dejavu-core
 
 case "$kind" in
     release)

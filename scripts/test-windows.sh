@@ -8,18 +8,7 @@ cd "$(dirname "$0")/.."
 
 scripts/build-windows.sh
 
-packages=(build-essential cmake ninja-build libgtest-dev wine64 locales)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    sudo_cmd=""
-    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-    $sudo_cmd apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+scripts/install-packages.sh build-essential cmake ninja-build libgtest-dev wine64 locales
 
 # The test runner is a Linux program that starts "wine scrivox.exe"; it needs no sanitizer, as
 # the code under test is the Windows program.
