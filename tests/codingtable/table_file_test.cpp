@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "common/file_util.h"
 #include "table_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -20,16 +21,6 @@ namespace fs = std::filesystem;
 // Table files in a fresh temporary folder.
 class TableFileTest : public testing_support::TableTest {
 protected:
-    void SetUp() override
-    {
-        FDir = fs::temp_directory_path() /
-               ("codingtable_tests_" +
-                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(FDir);
-        fs::create_directories(FDir);
-    }
-    void TearDown() override { fs::remove_all(FDir); }
-
     std::string PathOf(const std::string& name) const { return (FDir / name).string(); }
 
     // Writes a file holding exactly these bytes (table files need not be UTF-16).
@@ -50,7 +41,8 @@ protected:
         return texts;
     }
 
-    fs::path FDir;
+    testsupport::TTempDir FTemp;
+    const fs::path& FDir = FTemp.Path();
 };
 
 TEST_F(TableFileTest, MissingFileIsAnErrorNamingItAsGiven)

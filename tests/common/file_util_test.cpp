@@ -1,5 +1,6 @@
 #include "common/errors.h"
 #include "common/file_util.h"
+#include "tests/support/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,16 +18,6 @@ namespace fs = std::filesystem;
 
 class FileUtil : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        FDir = fs::temp_directory_path() /
-               ("common_tests_" +
-                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(FDir);
-        fs::create_directories(FDir);
-    }
-    void TearDown() override { fs::remove_all(FDir); }
-
     std::string PathOf(const std::string& name) const { return (FDir / name).string(); }
 
     std::vector<std::string> Names() const
@@ -38,7 +29,8 @@ protected:
         return names;
     }
 
-    fs::path FDir;
+    testsupport::TTempDir FTemp;
+    const fs::path& FDir = FTemp.Path();
 };
 
 TEST_F(FileUtil, WriteThenReadBackAndReplace)

@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <map>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,16 +71,7 @@ std::vector<TWriter> Writers()
     };
 }
 
-// Every file and folder under dir, with the bytes of each file.
-std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir)
-{
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-        const std::string name = std::filesystem::relative(entry.path(), dir).string();
-        entries[name] = entry.is_directory() ? "<folder>" : ReadAll(entry.path().string());
-    }
-    return entries;
-}
+using testsupport::Snapshot;
 
 // What a write run in a child process came to.
 enum class TChildOutcome { Written, InOutError, OtherError, Died };

@@ -6,22 +6,12 @@
 #include "scrivox_fixture.h"
 
 #include <csignal>
-#include <map>
 #include <sys/resource.h>
 
 namespace scrivox::test {
 namespace {
 
-// Every file and folder under dir, with the bytes of each file.
-std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir)
-{
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-        const std::string name = std::filesystem::relative(entry.path(), dir).string();
-        entries[name] = entry.is_directory() ? "<folder>" : ReadAll(entry.path().string());
-    }
-    return entries;
-}
+using testsupport::Snapshot;
 
 std::string ReadPipe(int fd)
 {

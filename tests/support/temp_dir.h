@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -47,6 +48,18 @@ inline std::string ReadAll(const std::string& fileName)
 inline void WriteAll(const std::string& fileName, const std::string& bytes)
 {
     std::ofstream(fileName, std::ios::binary) << bytes;
+}
+
+// Every file and folder under dir, with the bytes of each file: what a failed write must leave
+// exactly as it was.
+inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        const std::string name = std::filesystem::relative(entry.path(), dir).string();
+        entries[name] = entry.is_directory() ? "<folder>" : ReadAll(entry.path().string());
+    }
+    return entries;
 }
 
 } // namespace testsupport
