@@ -9,7 +9,7 @@
 #include "fontdata/font_file.h"
 #include "fontdata/palette.h"
 #include "fontdata/palette_file.h"
-#include "glyphon/sheet_transfer.h"
+#include "glyphon/core/sheet_transfer.h"
 #include "textset/game_text_set.h"
 #include "textset/message_file.h"
 #include "tools/gamegen/message_writer.h"

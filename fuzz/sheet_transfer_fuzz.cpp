@@ -8,7 +8,7 @@
 #include "fontdata/errors.h"
 #include "fontdata/palette.h"
 #include "fuzz/fuzz_support.h"
-#include "glyphon/sheet_transfer.h"
+#include "glyphon/core/sheet_transfer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -19,5 +19,5 @@ if [ "${1:-}" = "--regenerate-font" ]; then
     "$build/tools/fontgen/fontgen" samples/font/dejavu16.fnt "DejaVu Sans" 12
 fi
 mkdir -p docs
-"$build/glyphon/glyphon_screenshot" samples/font/dejavu16.fnt docs/glyphon.png
+"$build/glyphon/qt/glyphon_screenshot" samples/font/dejavu16.fnt docs/glyphon.png
 echo "docs/glyphon.png written"

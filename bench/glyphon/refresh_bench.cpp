@@ -7,10 +7,10 @@
 //
 // Run on the offscreen platform from a Release build without sanitizers:
 //   QT_QPA_PLATFORM=offscreen build/release/bench/glyphon/glyphon_refresh_bench
-#include "glyphon/image_view.h"
-#include "glyphon/main_form.h"
-#include "glyphon/qt_dialogs.h"
-#include "glyphon/view_render.h"
+#include "glyphon/core/view_render.h"
+#include "glyphon/qt/image_view.h"
+#include "glyphon/qt/main_form.h"
+#include "glyphon/qt/qt_dialogs.h"
 
 #include <QApplication>
 

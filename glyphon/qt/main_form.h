@@ -1,0 +1,88 @@
+#pragma once
+
+#include "glyphon/core/dialogs.h"
+#include "glyphon/core/editor.h"
+#include "glyphon/core/editor_view.h"
+#include "glyphon/core/view_render.h"
+#include "glyphon/qt/qt_png_reader.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMouseEvent;
+class QToolBar;
+
+namespace glyphon {
+
+class TImageView;
+class TPreviewForm;
+
+// The editor's window: toolbar, sheet view, palette strip, glyph view and status bar under the
+// File, Edit, Palette and View menus, and the text preview as a window of its own. It holds no
+// logic of its own: input goes to TEditor in one call per event, and the views paint what the
+// editor computed. Every handler runs through Run, so a failing command shows its message and the
+// window carries on.
+class TMainForm final : public QMainWindow, private IEditorView {
+public:
+    // Loads the first argument when it names an existing file. dialogs must outlive the window.
+    TMainForm(IDialogs& dialogs, const std::vector<std::string>& arguments,
+              QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    TEditor& Editor() { return FEditor; }
+    // The action of that name ("FileOpenAction", ...), or nullptr.
+    QAction* Action(const QString& name) const;
+    TImageView* CharsImage() const { return FCharsImage; }
+    TImageView* PaletteImage() const { return FPaletteImage; }
+    TImageView* CharImage() const { return FCharImage; }
+    QToolBar* ToolBar() const { return FToolBar; }
+    QString PanelText(int panel) const;
+    // The text preview window, made the first time it is shown; nullptr until then.
+    TPreviewForm* Preview() const { return FPreview; }
+    // Shows the text preview window and brings it to the front.
+    void ShowPreview();
+
+    // Runs a handler: an exception ends it and its message is shown.
+    void Run(const std::function<void()>& handler);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // IEditorView.
+    void DrawChars() override;
+    void DrawChar() override;
+    void DrawPalette() override;
+    void SetSaved(bool saved) override;
+    void ShowPointer(const std::string& text) override;
+    void HistoryChanged() override;
+
+    void CreateActions();
+    void CreateMenus();
+    void CreateControls(QWidget* client);
+    void ConnectMouse();
+
+    IDialogs& FDialogs;
+    TQtPngReader FPngReader;
+    TEditor FEditor;
+    TPreviewForm* FPreview = nullptr;
+
+    QToolBar* FToolBar = nullptr;
+    TImageView* FCharsImage = nullptr;
+    TImageView* FPaletteImage = nullptr;
+    TImageView* FCharImage = nullptr;
+    std::array<QLabel*, 5> FPanels{};
+
+    TRgbImage FSheetPicture;
+    TRgbImage FGlyphPicture;
+    TRgbImage FPalettePicture;
+};
+
+} // namespace glyphon

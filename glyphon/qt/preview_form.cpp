@@ -1,0 +1,200 @@
+#include "glyphon/qt/preview_form.h"
+
+#include "common/file_util.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+
+#include <cstring>
+
+namespace glyphon {
+
+namespace {
+
+// Room between the picture and the line widths, and for the widths themselves.
+constexpr int TextGap = 8;
+constexpr int TextRoom = 130;
+
+QImage ToQImage(const TRgbImage& image)
+{
+    QImage out(image.Width, image.Height, QImage::Format_RGB32);
+    const auto rowBytes = static_cast<std::size_t>(image.Width) * sizeof(std::uint32_t);
+    for (int y = 0; y < image.Height; ++y) {
+        std::memcpy(out.scanLine(y),
+                    image.Pixels.data() +
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(image.Width),
+                    rowBytes);
+    }
+    return out;
+}
+
+} // namespace
+
+TPreviewView::TPreviewView(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PreviewView"));
+}
+
+void TPreviewView::Show(const TRgbImage& image, const TPreviewLayout& layout, int zoom)
+{
+    FImage = ToQImage(image);
+    FLayout = layout;
+    FZoom = zoom;
+    setFixedSize(TextLeft() + TextRoom, std::max(FImage.height() * FZoom, fontMetrics().height()));
+    update();
+}
+
+int TPreviewView::TextLeft() const
+{
+    return FImage.width() * FZoom + TextGap;
+}
+
+QString TPreviewView::LineText(int line) const
+{
+    const TPreviewLine& l = FLayout.Lines.at(static_cast<std::size_t>(line));
+    QString text = QStringLiteral("%1 px").arg(l.Width);
+    if (l.Missing > 0) {
+        text += QStringLiteral(", %1 missing").arg(l.Missing);
+    }
+    return text;
+}
+
+void TPreviewView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    // Glyph pixels grow into blocks: no smoothing.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(0, 0, FImage.width() * FZoom, FImage.height() * FZoom), FImage);
+    const int lineHeight = FLayout.LineHeight * FZoom;
+    for (int l = 0; l < static_cast<int>(FLayout.Lines.size()); ++l) {
+        const QRect box(TextLeft(), PreviewLineTop(FLayout, l) * FZoom, TextRoom,
+                        std::max(lineHeight, fontMetrics().height()));
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, LineText(l));
+    }
+}
+
+TPreviewForm::TPreviewForm(const TEditor& editor, IDialogs& dialogs, TRunner run, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , FEditor(editor)
+    , FDialogs(dialogs)
+    , FRun(std::move(run))
+{
+    OpenTableDialog.Name = "OpenTableDialog";
+    OpenTableDialog.Kind = TFileDialog::TKind::Open;
+    OpenTableDialog.Filter = "Table (*.tbl)|*.tbl|All files (*.*)|*";
+    OpenTableDialog.DefaultExt = "tbl";
+    OpenTableDialog.FileMustExist = true;
+
+    setObjectName(QStringLiteral("PreviewForm"));
+    setWindowTitle(QStringLiteral("Preview Text"));
+    resize(520, 360);
+
+    FText = new QPlainTextEdit(this);
+    FText->setObjectName(QStringLiteral("PreviewText"));
+    FText->setPlaceholderText(QStringLiteral("Type the text to preview"));
+    FText->setFixedHeight(72);
+
+    FZoom = new QSpinBox(this);
+    FZoom->setObjectName(QStringLiteral("PreviewZoom"));
+    FZoom->setRange(1, 8);
+    FZoom->setValue(2);
+    FZoom->setSuffix(QStringLiteral("x"));
+    auto* zoomLabel = new QLabel(QStringLiteral("&Zoom:"), this);
+    zoomLabel->setBuddy(FZoom);
+
+    FLoadTable = new QPushButton(QStringLiteral("Load &Table..."), this);
+    FLoadTable->setObjectName(QStringLiteral("PreviewLoadTable"));
+    FClearTable = new QPushButton(QStringLiteral("&No Table"), this);
+    FClearTable->setObjectName(QStringLiteral("PreviewClearTable"));
+    FTableLabel = new QLabel(this);
+    FTableLabel->setObjectName(QStringLiteral("PreviewTableName"));
+
+    FView = new TPreviewView;
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("PreviewScroll"));
+    scroll->setWidget(FView);
+    scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    FStatus = new QLabel(this);
+    FStatus->setObjectName(QStringLiteral("PreviewStatus"));
+
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(zoomLabel);
+    controls->addWidget(FZoom);
+    controls->addSpacing(12);
+    controls->addWidget(FLoadTable);
+    controls->addWidget(FClearTable);
+    controls->addWidget(FTableLabel, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(FText);
+    layout->addLayout(controls);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(FStatus);
+
+    connect(FText, &QPlainTextEdit::textChanged, this, [this] { Refresh(); });
+    connect(FZoom, &QSpinBox::valueChanged, this, [this] { Refresh(); });
+    connect(FLoadTable, &QPushButton::clicked, this, [this] { FRun([this] { LoadTable(); }); });
+    connect(FClearTable, &QPushButton::clicked, this, [this] { ClearTable(); });
+    ShowTableName();
+}
+
+void TPreviewForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    Refresh();
+}
+
+void TPreviewForm::Refresh()
+{
+    if (!isVisible()) {
+        return;
+    }
+    const TEditorState& state = FEditor.State();
+    FLayout = FPreview.Layout(FText->toPlainText().toStdU16String(), state.Font);
+    FView->Show(RenderPreview(FLayout, state.Font.Chars, state.FontPalette), FLayout,
+                FZoom->value());
+    FStatus->setText(FLayout.Missing == 0
+                         ? QStringLiteral("Every character has a glyph.")
+                         : QStringLiteral("Characters without a glyph: %1").arg(FLayout.Missing));
+}
+
+void TPreviewForm::LoadTable()
+{
+    if (FDialogs.Execute(OpenTableDialog)) {
+        FPreview.LoadTable(OpenTableDialog.FileName);
+        ShowTableName();
+        Refresh();
+    }
+}
+
+void TPreviewForm::ClearTable()
+{
+    FPreview.ClearTable();
+    ShowTableName();
+    Refresh();
+}
+
+void TPreviewForm::ShowTableName()
+{
+    const std::string& fileName = FPreview.TableFileName();
+    if (fileName.empty()) {
+        FTableLabel->setText(QStringLiteral("No table: characters 32 to 127 only"));
+        FClearTable->setEnabled(false);
+        return;
+    }
+    QString text = QString::fromStdString(common::ExtractFileName(fileName));
+    if (FPreview.TableWarnings() > 0) {
+        text += QStringLiteral(" (%1 lines with warnings)").arg(FPreview.TableWarnings());
+    }
+    FTableLabel->setText(text);
+    FClearTable->setEnabled(true);
+}
+
+} // namespace glyphon

@@ -1,0 +1,167 @@
+#include "glyphon/qt/qt_dialogs.h"
+
+#include "glyphon/core/view_render.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QMimeData>
+
+namespace glyphon {
+
+namespace {
+
+const QString BmpMimeType = QStringLiteral("image/bmp");
+
+QString Title()
+{
+    return QString::fromUtf8(AppTitle);
+}
+
+QByteArray ToQByteArray(const common::TByteArray& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
+}
+
+common::TByteArray FromQByteArray(const QByteArray& bytes)
+{
+    return common::TByteArray(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+QStringList QtNameFilters(const std::string& filter)
+{
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+        if (open > 0) {
+            description = description.left(open).trimmed();
+        }
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return filters;
+}
+
+QString SuffixForFilter(const TFileDialog& dialog, int filterIndex)
+{
+    const QStringList parts = QString::fromStdString(dialog.Filter).split(QLatin1Char('|'));
+    const qsizetype patternPart = 2 * static_cast<qsizetype>(filterIndex - 1) + 1;
+    if (filterIndex > 1 && patternPart < parts.size()) {
+        const QString& patterns = parts[patternPart];
+        if (patterns.startsWith(QLatin1String("*.")) && patterns.count(QLatin1Char('*')) == 1 &&
+            !patterns.contains(QLatin1Char(';')) && !patterns.contains(QLatin1Char('?'))) {
+            return patterns.mid(2);
+        }
+    }
+    return QString::fromStdString(dialog.DefaultExt);
+}
+
+bool TQtDialogs::Execute(TFileDialog& dialog)
+{
+    QFileDialog box(FParent, Title());
+    const bool save = dialog.Kind == TFileDialog::TKind::Save;
+    box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    box.setFileMode(dialog.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    box.setOption(QFileDialog::DontConfirmOverwrite, !dialog.OverwritePrompt);
+    const QStringList filters = QtNameFilters(dialog.Filter);
+    box.setNameFilters(filters);
+    if (dialog.FilterIndex >= 1 && dialog.FilterIndex <= filters.size()) {
+        box.selectNameFilter(filters[dialog.FilterIndex - 1]);
+    }
+    box.setDefaultSuffix(SuffixForFilter(dialog, dialog.FilterIndex));
+    QObject::connect(&box, &QFileDialog::filterSelected, &box, [&](const QString& selected) {
+        box.setDefaultSuffix(
+            SuffixForFilter(dialog, static_cast<int>(filters.indexOf(selected)) + 1));
+    });
+    if (!dialog.FileName.empty()) {
+        box.selectFile(QString::fromStdString(dialog.FileName));
+    }
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) {
+        return false;
+    }
+    dialog.FileName = box.selectedFiles().constFirst().toStdString();
+    dialog.FilterIndex = static_cast<int>(filters.indexOf(box.selectedNameFilter())) + 1;
+    if (dialog.FilterIndex < 1) {
+        dialog.FilterIndex = 1;
+    }
+    return true;
+}
+
+std::optional<fontdata::TColor> TQtDialogs::ChooseColour(fontdata::TColor initial)
+{
+    const QColor start(fontdata::ColorRed(initial), fontdata::ColorGreen(initial),
+                       fontdata::ColorBlue(initial));
+    const QColor chosen = QColorDialog::getColor(start, FParent, Title());
+    if (!chosen.isValid()) {
+        return std::nullopt;
+    }
+    return fontdata::MakeColor(static_cast<std::uint8_t>(chosen.red()),
+                               static_cast<std::uint8_t>(chosen.green()),
+                               static_cast<std::uint8_t>(chosen.blue()));
+}
+
+fontdata::TSaveAnswer TQtDialogs::AskYesNoCancel(const std::string& text)
+{
+    QMessageBox box(QMessageBox::Question, Title(), QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, FParent);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return fontdata::TSaveAnswer::Yes;
+    case QMessageBox::No:
+        return fontdata::TSaveAnswer::No;
+    default:
+        return fontdata::TSaveAnswer::Cancel;
+    }
+}
+
+void TQtDialogs::ShowMessage(const std::string& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, Title(), QString::fromStdString(text), QMessageBox::Ok,
+                    FParent);
+    box.exec();
+}
+
+void TQtDialogs::SetClipboardBitmap(const common::TByteArray& bmpFile)
+{
+    // Programs that read BMP data take the exact 8-bit picture; the others take the image.
+    const QByteArray bytes = ToQByteArray(bmpFile);
+    auto* data = new QMimeData;
+    data->setData(BmpMimeType, bytes);
+    data->setImageData(QImage::fromData(bytes, "BMP"));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+common::TByteArray TQtDialogs::ClipboardBitmap()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data == nullptr) {
+        return {};
+    }
+    if (data->hasFormat(BmpMimeType)) {
+        return FromQByteArray(data->data(BmpMimeType));
+    }
+    if (!data->hasImage()) {
+        return {};
+    }
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.convertToFormat(QImage::Format_RGB32).save(&buffer, "BMP")) {
+        return {};
+    }
+    return FromQByteArray(bytes);
+}
+
+} // namespace glyphon
