@@ -1,6 +1,8 @@
 #include "glyphon/qt/main_form.h"
 
 #include "common/errors.h"
+#include "glyphon/core/actions.h"
+#include "glyphon/core/window_layout.h"
 #include "glyphon/qt/action_icons.h"
 #include "glyphon/qt/image_view.h"
 #include "glyphon/qt/preview_form.h"
@@ -24,131 +26,67 @@ namespace glyphon {
 
 namespace {
 
-constexpr int ClientWidth = 550;
-constexpr int ClientHeight = 307;
-constexpr int ToolButtonSize = 25;
-constexpr std::array<int, 5> PanelWidths = {20, 50, 50, 120, 50};
+Qt::Key QtKey(TKey key)
+{
+    switch (key) {
+    case TKey::None:
+        break;
+    case TKey::B:
+        return Qt::Key_B;
+    case TKey::C:
+        return Qt::Key_C;
+    case TKey::I:
+        return Qt::Key_I;
+    case TKey::L:
+        return Qt::Key_L;
+    case TKey::N:
+        return Qt::Key_N;
+    case TKey::O:
+        return Qt::Key_O;
+    case TKey::P:
+        return Qt::Key_P;
+    case TKey::S:
+        return Qt::Key_S;
+    case TKey::V:
+        return Qt::Key_V;
+    case TKey::W:
+        return Qt::Key_W;
+    case TKey::X:
+        return Qt::Key_X;
+    case TKey::Y:
+        return Qt::Key_Y;
+    case TKey::Z:
+        return Qt::Key_Z;
+    case TKey::Insert:
+        return Qt::Key_Insert;
+    case TKey::F1:
+        return Qt::Key_F1;
+    case TKey::F2:
+        return Qt::Key_F2;
+    case TKey::F3:
+        return Qt::Key_F3;
+    case TKey::F4:
+        return Qt::Key_F4;
+    case TKey::F5:
+        return Qt::Key_F5;
+    case TKey::F6:
+        return Qt::Key_F6;
+    }
+    return Qt::Key_unknown;
+}
 
-// One action of the window: its caption, hint, shortcut and icon index (-1: none), and the
-// editor command it runs. An action without a command is shown disabled.
-struct TActionSpec {
-    const char* Name;
-    const char* Caption;
-    const char* Hint;
-    QKeyCombination Shortcut;
-    int Icon;
-    void (TEditor::*Command)();
-};
+QKeySequence QtShortcut(const TShortcut& shortcut)
+{
+    Qt::KeyboardModifiers keys;
+    keys.setFlag(Qt::ControlModifier, shortcut.Ctrl);
+    keys.setFlag(Qt::ShiftModifier, shortcut.Shift);
+    return QKeySequence(QKeyCombination(keys, QtKey(shortcut.Key)));
+}
 
-constexpr QKeyCombination NoKey{};
-
-// Actions whose command is the window's own (Exit, Preview Text) are listed without one here and
-// connected by CreateActions.
-const TActionSpec ActionSpecs[] = {
-    {"FileNewAction", "&New...", "New", Qt::CTRL | Qt::Key_N, 0, nullptr},
-    {"FileOpenAction", "&Open...", "Open", Qt::CTRL | Qt::Key_O, 5, &TEditor::FileOpen},
-    {"FileSaveAction", "&Save", "Save", Qt::CTRL | Qt::Key_S, 4, &TEditor::FileSave},
-    {"FileSaveAsAction", "Save &As...", "Save As", NoKey, -1, &TEditor::FileSaveAs},
-    {"FileSaveTableAction", "Save ASCI Table...", "", NoKey, -1, &TEditor::FileSaveTable},
-    {"FileExitAction", "E&xit", "", NoKey, -1, nullptr},
-    {"EditUndoAction", "&Undo", "Undo", Qt::CTRL | Qt::Key_Z, 20, &TEditor::EditUndo},
-    {"EditRedoAction", "&Redo", "Redo", Qt::CTRL | Qt::Key_Y, 21, &TEditor::EditRedo},
-    {"EditCopyAction", "&Copy", "Copy", Qt::CTRL | Qt::Key_C, 14, &TEditor::EditCopy},
-    {"EditPasteAction", "Pas&te", "Paste", Qt::CTRL | Qt::Key_V, 15, &TEditor::EditPaste},
-    {"EditClearAction", "Cle&ar", "Clear", Qt::CTRL | Qt::Key_X, 3, &TEditor::EditClear},
-    {"EditCopyToBitmapAction", "Copy To Bitmap", "Copy &To Bitmap", Qt::CTRL | Qt::Key_Insert, 19,
-     &TEditor::EditCopyToBitmap},
-    {"EditPasteFromBitmapAction", "Paste &From Bitmap", "Paste From Bitmap",
-     Qt::SHIFT | Qt::Key_Insert, 18, &TEditor::EditPasteFromBitmap},
-    {"EditSaveToBitmapAction", "Save To Bitmap...", "Save To &Bitmap", Qt::CTRL | Qt::Key_B, 7,
-     &TEditor::EditSaveToBitmap},
-    {"EditLoadFromBitmapAction", "Load From Bitmap...", "&Load From Bitmap", Qt::CTRL | Qt::Key_L,
-     10, &TEditor::EditLoadFromBitmap},
-    {"EditSaveAllToBitmap", "Save All To Bitmap...", "", NoKey, 7, &TEditor::EditSaveAllToBitmap},
-    {"EditLoadAllFromBitmap", "Load All From Bitmap...", "", NoKey, 10,
-     &TEditor::EditLoadAllFromBitmap},
-    {"EditFlipHorisontalAction", "Flip &Horisontal", "Flip Horisontal", QKeyCombination(Qt::Key_F1),
-     12, &TEditor::EditFlipHorisontal},
-    {"EditFlipVerticalAction", "Flip &Vertical", "Flip Vertical", QKeyCombination(Qt::Key_F2), 11,
-     &TEditor::EditFlipVertical},
-    {"EditMoveUpAction", "Move &Up", "Move Up", QKeyCombination(Qt::Key_F3), 1,
-     &TEditor::EditMoveUp},
-    {"EditMoveDownAction", "Move &Down", "Move Down", QKeyCombination(Qt::Key_F4), 2,
-     &TEditor::EditMoveDown},
-    {"EditMoveLeftAction", "Move L&eft", "Move Left", QKeyCombination(Qt::Key_F5), 8,
-     &TEditor::EditMoveLeft},
-    {"EditMoveRightAction", "Move &Right", "Move Right", QKeyCombination(Qt::Key_F6), 9,
-     &TEditor::EditMoveRight},
-    {"EditFitWidthAction", "Fit &Width", "Fit Width", Qt::CTRL | Qt::Key_W, -1,
-     &TEditor::EditFitWidth},
-    {"EditFitAllWidthsAction", "Fit Width of &All", "Fit Width of All", NoKey, -1,
-     &TEditor::EditFitAllWidths},
-    {"EditInsertToRomAction", "&Insert To Rom...", "Insert To Rom", Qt::CTRL | Qt::Key_I, -1,
-     nullptr},
-    {"PaletteLoadAction", "L&oad...", "Load Palette", NoKey, -1, &TEditor::PaletteLoad},
-    {"PaletteSaveAction", "Sa&ve...", "Save Palette", NoKey, -1, &TEditor::PaletteSave},
-    {"ViewPreviewTextAction", "&Preview Text...", "Preview Text", Qt::CTRL | Qt::Key_P, -1,
-     nullptr},
-};
-
-// Menu and toolbar contents; "-" is a separator.
-const char* const FileMenuItems[] = {"FileNewAction",
-                                     "FileOpenAction",
-                                     "FileSaveAction",
-                                     "FileSaveAsAction",
-                                     "-",
-                                     "FileSaveTableAction",
-                                     "-",
-                                     "FileExitAction"};
-const char* const EditMenuItems[] = {"EditUndoAction",
-                                     "EditRedoAction",
-                                     "-",
-                                     "EditCopyAction",
-                                     "EditPasteAction",
-                                     "-",
-                                     "EditCopyToBitmapAction",
-                                     "EditPasteFromBitmapAction",
-                                     "EditSaveToBitmapAction",
-                                     "EditLoadFromBitmapAction",
-                                     "EditSaveAllToBitmap",
-                                     "EditLoadAllFromBitmap",
-                                     "-",
-                                     "EditFlipHorisontalAction",
-                                     "EditFlipVerticalAction",
-                                     "EditMoveUpAction",
-                                     "EditMoveDownAction",
-                                     "EditMoveLeftAction",
-                                     "EditMoveRightAction",
-                                     "EditClearAction",
-                                     "-",
-                                     "EditFitWidthAction",
-                                     "EditFitAllWidthsAction",
-                                     "-",
-                                     "EditInsertToRomAction"};
-const char* const PaletteMenuItems[] = {"PaletteLoadAction", "PaletteSaveAction"};
-const char* const ViewMenuItems[] = {"ViewPreviewTextAction"};
-const char* const ToolBarItems[] = {"FileNewAction",
-                                    "FileOpenAction",
-                                    "FileSaveAction",
-                                    "-",
-                                    "EditCopyAction",
-                                    "EditPasteAction",
-                                    "-",
-                                    "EditCopyToBitmapAction",
-                                    "EditPasteFromBitmapAction",
-                                    "EditSaveToBitmapAction",
-                                    "EditLoadFromBitmapAction",
-                                    "-",
-                                    "EditFlipHorisontalAction",
-                                    "EditFlipVerticalAction",
-                                    "EditMoveUpAction",
-                                    "EditMoveDownAction",
-                                    "EditMoveLeftAction",
-                                    "EditMoveRightAction",
-                                    "EditClearAction",
-                                    "-",
-                                    "EditUndoAction",
-                                    "EditRedoAction"};
+QRect QtRect(const TRect& rect)
+{
+    return QRect(rect.Left, rect.Top, rect.Width, rect.Height);
+}
 
 std::optional<TMouseButton> ButtonOf(const QMouseEvent* event)
 {
@@ -238,34 +176,37 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::CreateActions()
 {
-    for (const TActionSpec& spec : ActionSpecs) {
-        auto* action = new QAction(QString::fromUtf8(spec.Caption), this);
-        action->setObjectName(QString::fromUtf8(spec.Name));
-        action->setToolTip(QString::fromUtf8(spec.Hint));
-        if (spec.Shortcut != NoKey) {
-            action->setShortcut(QKeySequence(spec.Shortcut));
+    for (const TActionDescription& description : ActionDescriptions()) {
+        auto* action = new QAction(QString::fromUtf8(description.Caption), this);
+        action->setObjectName(QString::fromUtf8(description.Name));
+        action->setToolTip(QString::fromUtf8(description.Hint));
+        QList<QKeySequence> shortcuts;
+        for (const TShortcut& shortcut : {description.Shortcut, description.SecondShortcut}) {
+            if (shortcut.Key != TKey::None) {
+                shortcuts << QtShortcut(shortcut);
+            }
         }
-        if (spec.Icon >= 0) {
-            action->setIcon(ActionIcon(spec.Icon));
+        action->setShortcuts(shortcuts);
+        if (description.Icon >= 0) {
+            action->setIcon(ActionIcon(description.Icon));
         }
-        if (spec.Command != nullptr) {
-            const auto command = spec.Command;
+        if (const auto command = description.Command) {
             connect(action, &QAction::triggered, this,
                     [this, command] { Run([this, command] { (FEditor.*command)(); }); });
-        } else {
-            action->setEnabled(false);
         }
+        switch (description.WindowCommand) {
+        case TWindowCommand::None:
+            break;
+        case TWindowCommand::Close:
+            connect(action, &QAction::triggered, this, &QWidget::close);
+            break;
+        case TWindowCommand::ShowPreview:
+            connect(action, &QAction::triggered, this, [this] { Run([this] { ShowPreview(); }); });
+            break;
+        }
+        action->setEnabled(ActionEnabled(description, FEditor));
+        action->setVisible(description.Visible);
     }
-    QAction* exitAction = Action(QStringLiteral("FileExitAction"));
-    exitAction->setEnabled(true);
-    connect(exitAction, &QAction::triggered, this, &QWidget::close);
-    Action(QStringLiteral("EditInsertToRomAction"))->setVisible(false);
-    Action(QStringLiteral("EditRedoAction"))
-        ->setShortcuts(
-            {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    QAction* previewAction = Action(QStringLiteral("ViewPreviewTextAction"));
-    previewAction->setEnabled(true);
-    connect(previewAction, &QAction::triggered, this, [this] { Run([this] { ShowPreview(); }); });
 }
 
 void TMainForm::ShowPreview()
@@ -287,35 +228,31 @@ QAction* TMainForm::Action(const QString& name) const
 
 void TMainForm::CreateMenus()
 {
-    const auto fill = [this](const char* title, const char* name, auto& items) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(title));
-        menu->setObjectName(QString::fromUtf8(name));
-        for (const char* item : items) {
-            if (QLatin1String(item) == QLatin1String("-")) {
+    for (const TMenuDescription& description : MenuDescriptions()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(description.Title));
+        menu->setObjectName(QString::fromUtf8(description.Name));
+        for (const char* item : description.Items) {
+            if (item == Separator) {
                 menu->addSeparator();
             } else {
                 menu->addAction(Action(QString::fromUtf8(item)));
             }
         }
-    };
-    fill("File", "FileMenu", FileMenuItems);
-    fill("Edit", "EditMenu", EditMenuItems);
-    fill("Palette", "PaletteMenu", PaletteMenuItems);
-    fill("View", "ViewMenu", ViewMenuItems);
+    }
 }
 
 void TMainForm::CreateControls(QWidget* client)
 {
     FToolBar = new QToolBar(client);
     FToolBar->setObjectName(QStringLiteral("ToolBar1"));
-    FToolBar->setGeometry(0, 0, ClientWidth, 29);
+    FToolBar->setGeometry(QtRect(ToolBarRect));
     FToolBar->setMovable(false);
     FToolBar->setFloatable(false);
     FToolBar->setIconSize(QSize(16, 16));
     FToolBar->layout()->setContentsMargins(0, 2, 0, 2);
     FToolBar->layout()->setSpacing(0);
-    for (const char* item : ToolBarItems) {
-        if (QLatin1String(item) == QLatin1String("-")) {
+    for (const char* item : ToolBarItems()) {
+        if (item == Separator) {
             FToolBar->addSeparator();
             continue;
         }
@@ -329,28 +266,28 @@ void TMainForm::CreateControls(QWidget* client)
 
     FCharsImage = new TImageView(client);
     FCharsImage->setObjectName(QStringLiteral("CharsImage"));
-    FCharsImage->setGeometry(0, 32, 262, 256);
+    FCharsImage->setGeometry(QtRect(SheetViewRect));
 
     FPaletteImage = new TImageView(client);
     FPaletteImage->setObjectName(QStringLiteral("PaletteImage"));
-    FPaletteImage->setGeometry(270, 32, 16, 256);
+    FPaletteImage->setGeometry(QtRect(PaletteViewRect));
 
     FCharImage = new TImageView(client);
     FCharImage->setObjectName(QStringLiteral("CharImage"));
-    FCharImage->setGeometry(294, 32, 256, 256);
+    FCharImage->setGeometry(QtRect(GlyphViewRect));
     FCharImage->setMouseTracking(true);
 
     auto* statusBar = new QWidget(client);
     statusBar->setObjectName(QStringLiteral("StatusBar"));
-    statusBar->setGeometry(0, 288, ClientWidth, 19);
+    statusBar->setGeometry(QtRect(StatusBarRect));
     int left = 0;
     for (std::size_t i = 0; i < FPanels.size(); ++i) {
         auto* panel = new QLabel(statusBar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setGeometry(left, 0, PanelWidths[i], 19);
+        panel->setGeometry(left, 0, StatusPanelWidths[i], StatusBarRect.Height);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setIndent(2);
-        left += PanelWidths[i];
+        left += StatusPanelWidths[i];
         FPanels[i] = panel;
     }
 }
@@ -479,8 +416,12 @@ void TMainForm::ShowPointer(const std::string& text)
 
 void TMainForm::HistoryChanged()
 {
-    Action(QStringLiteral("EditUndoAction"))->setEnabled(FEditor.CanUndo());
-    Action(QStringLiteral("EditRedoAction"))->setEnabled(FEditor.CanRedo());
+    for (const TActionDescription& description : ActionDescriptions()) {
+        if (description.EnabledWhen != nullptr) {
+            Action(QString::fromUtf8(description.Name))
+                ->setEnabled(ActionEnabled(description, FEditor));
+        }
+    }
 }
 
 } // namespace glyphon

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+
+namespace glyphon {
+
+// A control's place in the main window's client area, in pixels.
+struct TRect {
+    int Left;
+    int Top;
+    int Width;
+    int Height;
+};
+
+// The main window's client area below the menu bar, of fixed size, and where its controls sit.
+constexpr int ClientWidth = 550;
+constexpr int ClientHeight = 307;
+constexpr TRect ToolBarRect{0, 0, ClientWidth, 29};
+constexpr int ToolButtonSize = 25;
+constexpr TRect SheetViewRect{0, 32, 262, 256};
+constexpr TRect PaletteViewRect{270, 32, 16, 256};
+constexpr TRect GlyphViewRect{294, 32, 256, 256};
+constexpr TRect StatusBarRect{0, 288, ClientWidth, 19};
+// The status panels left to right: character, hex code, decimal code, glyph info, pointer.
+constexpr std::array<int, 5> StatusPanelWidths = {20, 50, 50, 120, 50};
+
+} // namespace glyphon

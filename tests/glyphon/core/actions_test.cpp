@@ -1,0 +1,80 @@
+#include "glyphon/core/actions.h"
+#include "tests/glyphon/core/editor_fixture.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <tuple>
+
+namespace glyphon {
+namespace {
+
+using test::TEditorFixture;
+
+const TActionDescription* Find(std::string_view name)
+{
+    for (const TActionDescription& action : ActionDescriptions()) {
+        if (action.Name == name) {
+            return &action;
+        }
+    }
+    return nullptr;
+}
+
+TEST(ActionTableTest, MenusAndToolbarNameEveryActionOnceAndNothingElse)
+{
+    std::set<std::string> names;
+    std::set<std::tuple<TKey, bool, bool>> shortcuts;
+    for (const TActionDescription& action : ActionDescriptions()) {
+        SCOPED_TRACE(action.Name);
+        EXPECT_TRUE(names.insert(action.Name).second) << "two actions of one name";
+        for (const TShortcut& key : {action.Shortcut, action.SecondShortcut}) {
+            if (key.Key != TKey::None) {
+                EXPECT_TRUE(shortcuts.insert({key.Key, key.Ctrl, key.Shift}).second)
+                    << "shortcut taken twice";
+            }
+        }
+    }
+    std::set<std::string> inMenus;
+    for (const TMenuDescription& menu : MenuDescriptions()) {
+        for (const char* item : menu.Items) {
+            if (item != Separator) {
+                EXPECT_EQ(names.count(item), 1u) << menu.Name << ": " << item;
+                EXPECT_TRUE(inMenus.insert(item).second) << item << " in two menu places";
+            }
+        }
+    }
+    EXPECT_EQ(inMenus, names) << "every action sits in a menu";
+    for (const char* item : ToolBarItems()) {
+        EXPECT_TRUE(item == Separator || names.count(item) == 1) << item;
+    }
+}
+
+TEST(ActionTableTest, WhatMayBeChosenFollowsTheCommandsAndTheHistory)
+{
+    TEditorFixture f;
+    const std::pair<const char*, bool> atStart[] = {
+        {"FileOpenAction", true},         {"FileExitAction", true},
+        {"ViewPreviewTextAction", true},  {"FileNewAction", false},
+        {"EditInsertToRomAction", false}, {"EditUndoAction", false},
+        {"EditRedoAction", false},
+    };
+    for (const auto& [name, enabled] : atStart) {
+        const TActionDescription* action = Find(name);
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_EQ(ActionEnabled(*action, f.Editor), enabled) << name;
+    }
+    EXPECT_FALSE(Find("EditInsertToRomAction")->Visible);
+
+    f.UseCellSize(8);
+    f.Current().Pixels[0][0] = 1;
+    f.Editor.EditMoveDown();
+    EXPECT_TRUE(ActionEnabled(*Find("EditUndoAction"), f.Editor));
+    EXPECT_FALSE(ActionEnabled(*Find("EditRedoAction"), f.Editor));
+    f.Editor.EditUndo();
+    EXPECT_FALSE(ActionEnabled(*Find("EditUndoAction"), f.Editor));
+    EXPECT_TRUE(ActionEnabled(*Find("EditRedoAction"), f.Editor));
+}
+
+} // namespace
+} // namespace glyphon
