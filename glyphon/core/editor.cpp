@@ -41,7 +41,7 @@ constexpr const char* BitmapFilter = "Bitmaps (*.bmp)|*.bmp|PNG (*.png)|*.png";
 
 } // namespace
 
-TEditor::TEditor(IDialogs& dialogs, IEditorView& view, const IPngReader* pngReader)
+TEditor::TEditor(IDialogs& dialogs, IEditorView& view, const IPngCodec* pngCodec)
     : OpenDialog(MakeDialog("OpenDialog", Open, "Font (*.fnt)|*.fnt|All files (*.*)|*", "aft",
                             false, false))
     // Deliberate: the font is saved with ".aft" proposed and no question before overwriting.
@@ -59,7 +59,7 @@ TEditor::TEditor(IDialogs& dialogs, IEditorView& view, const IPngReader* pngRead
           MakeDialog("SaveTableDialog", Save, "Table (*.tbl)|*.tbl", "tbl", false, false))
     , FDialogs(dialogs)
     , FView(view)
-    , FPngReader(pngReader)
+    , FPngCodec(pngCodec)
 {
 }
 
@@ -534,16 +534,19 @@ fontdata::TDibPicture TEditor::LoadPicture(const std::string& fileName) const
     if (!IsPngData(data)) {
         return fontdata::ReadBmpFile(data);
     }
-    if (FPngReader == nullptr) {
+    if (FPngCodec == nullptr) {
         throw EInvalidPng();
     }
-    return FPngReader->ReadPng(data);
+    return FPngCodec->ReadPng(data);
 }
 
-void TEditor::SavePicture(const fontdata::TBitmap8& picture, const std::string& fileName)
+void TEditor::SavePicture(const fontdata::TBitmap8& picture, const std::string& fileName) const
 {
     if (IsPngFileName(fileName)) {
-        SavePngFile(picture, fileName);
+        if (FPngCodec == nullptr) {
+            throw EPngWriteError();
+        }
+        SavePngFile(*FPngCodec, picture, fileName);
     } else {
         picture.SaveToBmpFile(fileName);
     }

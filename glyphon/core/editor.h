@@ -72,9 +72,9 @@ enum class TArrowKey { Left, Up, Right, Down };
 class TEditor : private fontdata::IConfirmSaveHost {
 public:
     // The state the window starts with: 256 blank glyphs, 64-pixel cells, the default colours.
-    // Nothing is drawn until Start. pngReader, when given, must outlive the editor; without it a
-    // PNG picture cannot be read (pictures are written as PNG all the same).
-    TEditor(IDialogs& dialogs, IEditorView& view, const IPngReader* pngReader = nullptr);
+    // Nothing is drawn until Start. pngCodec, when given, must outlive the editor; without it a
+    // PNG picture can be neither read nor written.
+    TEditor(IDialogs& dialogs, IEditorView& view, const IPngCodec* pngCodec = nullptr);
 
     // Shows the start state, then loads the first command-line argument when it names an
     // existing file (other arguments are ignored).
@@ -173,7 +173,7 @@ private:
     // A BMP or PNG file, told apart by its first bytes.
     fontdata::TDibPicture LoadPicture(const std::string& fileName) const;
     // Writes a picture as PNG when the name ends in ".png", else as BMP.
-    static void SavePicture(const fontdata::TBitmap8& picture, const std::string& fileName);
+    void SavePicture(const fontdata::TBitmap8& picture, const std::string& fileName) const;
     // Redraws after undo or redo and sets the saved mark from the history.
     void ShowHistoryStep();
     // Saves, then hands the PackedWidth values the save recomputed to the history.
@@ -181,7 +181,7 @@ private:
 
     IDialogs& FDialogs;
     IEditorView& FView;
-    const IPngReader* FPngReader;
+    const IPngCodec* FPngCodec;
     TEditorState FState;
     TUndoHistory FHistory;
 };

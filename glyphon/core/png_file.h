@@ -21,27 +21,40 @@ public:
     const char* ClassName() const override { return "EInvalidPng"; }
 };
 
-// The PNG file of an 8-bit bitmap: an indexed image of 8 bits a pixel whose palette is the
-// bitmap's whole 256-entry colour table, so an image editor sees the same colours and indices
-// as in the BMP file. The image data is compressed with runs of equal bytes and repeats of the
-// row above, which is what glyph sheets are made of.
-common::TByteArray ToPngFile(const fontdata::TBitmap8& bitmap);
-// Writes ToPngFile() through a temporary file and a rename. Throws common::EInOutError.
-void SavePngFile(const fontdata::TBitmap8& bitmap, const std::string& fileName);
+// A picture that could not be made into PNG data, or no PNG codec at hand.
+class EPngWriteError : public common::EError {
+public:
+    EPngWriteError()
+        : EError("Cannot write the PNG picture.")
+    {
+    }
+    const char* ClassName() const override { return "EPngWriteError"; }
+};
+
+// PNG reading and writing for the editor's model, which has no PNG code of its own: each window
+// hands in one built on its platform's image library.
+class IPngCodec {
+public:
+    virtual ~IPngCodec() = default;
+    // Reads PNG data into a picture. An indexed PNG becomes an indexed picture with its palette
+    // and its indices as they stand (bit count 8, or 1 for a two-colour picture), and so does an
+    // 8-bit grey PNG, whose palette is the grey ramp; any other becomes a 32-bit picture. Throws
+    // EInvalidPng for data it cannot read.
+    virtual fontdata::TDibPicture ReadPng(std::span<const std::uint8_t> data) const = 0;
+    // The PNG file of an 8-bit bitmap, which ReadPng gives back index for index with the
+    // bitmap's whole 256-entry colour table, so an image editor sees the same colours and indices
+    // as in the BMP file. Throws EPngWriteError when the image library fails.
+    virtual common::TByteArray WritePng(const fontdata::TBitmap8& bitmap) const = 0;
+};
+
+// Writes codec's PNG file of bitmap through a temporary file and a rename. Throws what WritePng
+// throws and common::EInOutError.
+void SavePngFile(const IPngCodec& codec, const fontdata::TBitmap8& bitmap,
+                 const std::string& fileName);
 
 // True when data starts with the PNG signature.
 bool IsPngData(std::span<const std::uint8_t> data);
 // True when the file name ends in ".png", in any case.
 bool IsPngFileName(const std::string& fileName);
-
-// Reads PNG data into a picture. The model has no PNG decoder of its own; the window hands in
-// one. An indexed PNG becomes an indexed picture with its palette and its indices as they stand
-// (bit count 8, or 1 for a two-colour picture); any other becomes a 32-bit picture. Throws
-// EInvalidPng for data it cannot read.
-class IPngReader {
-public:
-    virtual ~IPngReader() = default;
-    virtual fontdata::TDibPicture ReadPng(std::span<const std::uint8_t> data) const = 0;
-};
 
 } // namespace glyphon

@@ -142,7 +142,7 @@ std::string MessageOf(const std::exception& error)
 TMainForm::TMainForm(IDialogs& dialogs, const std::vector<std::string>& arguments, QWidget* parent)
     : QMainWindow(parent)
     , FDialogs(dialogs)
-    , FEditor(dialogs, *this, &FPngReader)
+    , FEditor(dialogs, *this, &FPngCodec)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QString::fromUtf8(AppTitle));

@@ -4,7 +4,7 @@
 #include "glyphon/core/editor.h"
 #include "glyphon/core/editor_view.h"
 #include "glyphon/core/view_render.h"
-#include "glyphon/qt/qt_png_reader.h"
+#include "glyphon/qt/qt_png_codec.h"
 
 #include <QMainWindow>
 
@@ -70,7 +70,7 @@ private:
     void ConnectMouse();
 
     IDialogs& FDialogs;
-    TQtPngReader FPngReader;
+    TQtPngCodec FPngCodec;
     TEditor FEditor;
     TPreviewForm* FPreview = nullptr;
 

@@ -6,6 +6,7 @@
 #include "glyphon/core/dialogs.h"
 #include "glyphon/core/editor.h"
 #include "glyphon/core/editor_view.h"
+#include "glyphon/core/png_file.h"
 #include "tests/support/temp_dir.h"
 
 #include <cstdint>
@@ -16,7 +17,9 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -104,6 +107,60 @@ public:
     common::TByteArray ClipboardBitmap() override { return Clipboard; }
 };
 
+// Stands in for a window's PNG codec, so the model's tests need no image library. Its "PNG
+// data" is the PNG signature, width and height (two bytes each, low first), the 256 colours (red,
+// green, blue) and the indices, row by row; it counts its calls, and FailWrites makes WritePng
+// throw.
+class TFakePngCodec : public IPngCodec {
+public:
+    static constexpr std::uint8_t Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    mutable int Reads = 0;
+    mutable int Writes = 0;
+    bool FailWrites = false;
+
+    fontdata::TDibPicture ReadPng(std::span<const std::uint8_t> data) const override
+    {
+        ++Reads;
+        constexpr std::size_t Head = sizeof Signature + 4;
+        if (data.size() < Head + 256 * 3) {
+            throw EInvalidPng();
+        }
+        const int width = data[8] | data[9] << 8;
+        const int height = data[10] | data[11] << 8;
+        std::vector<fontdata::TBgrQuad> table;
+        for (std::size_t i = Head; i < Head + 256 * 3; i += 3) {
+            table.push_back({data[i + 2], data[i + 1], data[i], 0});
+        }
+        const auto indices = data.subspan(Head + 256 * 3);
+        if (indices.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+            throw EInvalidPng();
+        }
+        return fontdata::TDibPicture::MakeIndexed(
+            width, height, 8, std::move(table),
+            std::vector<std::uint8_t>(indices.begin(), indices.end()));
+    }
+    common::TByteArray WritePng(const fontdata::TBitmap8& bitmap) const override
+    {
+        ++Writes;
+        if (FailWrites) {
+            throw EPngWriteError();
+        }
+        common::TByteArray out(std::begin(Signature), std::end(Signature));
+        for (const int side : {bitmap.Width(), bitmap.Height()}) {
+            out.push_back(static_cast<std::uint8_t>(side & 0xFF));
+            out.push_back(static_cast<std::uint8_t>(side >> 8));
+        }
+        for (const fontdata::TBgrQuad& colour : bitmap.ColorTable()) {
+            out.insert(out.end(), {colour.Red, colour.Green, colour.Blue});
+        }
+        for (int y = 0; y < bitmap.Height(); ++y) {
+            const auto row = bitmap.Row(y);
+            out.insert(out.end(), row.begin(), row.end());
+        }
+        return out;
+    }
+};
+
 // Records what the editor tells its window, in order.
 class TRecordingView : public IEditorView {
 public:
@@ -154,14 +211,14 @@ inline void FillPattern(fontdata::TCharRecord& rec, int seed = 0)
 }
 
 // An editor without a window, started, with its dialogs and a recording view. PNG pictures are
-// read with pngReader when one is given (it must outlive the fixture).
+// read and written with pngCodec when one is given (it must outlive the fixture).
 struct TEditorFixture {
     TScriptedDialogs Dialogs;
     TRecordingView View;
     TEditor Editor;
 
-    explicit TEditorFixture(const IPngReader* pngReader = nullptr)
-        : Editor(Dialogs, View, pngReader)
+    explicit TEditorFixture(const IPngCodec* pngCodec = nullptr)
+        : Editor(Dialogs, View, pngCodec)
     {
         Editor.Start({});
     }
