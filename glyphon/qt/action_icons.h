@@ -1,13 +1,12 @@
 #pragma once
 
+#include "glyphon/core/action_icons.h"
+
 #include <QIcon>
 
 namespace glyphon {
 
-// Highest icon index the actions use.
-constexpr int LastIconIndex = 21;
-
-// The icon of an action's icon index, drawn by our own code. Actions with the same index get the
+// The icon of an action's icon index, from the core's pixels. Actions with the same index get the
 // same QIcon object (equal cacheKey); an index no action uses gives a null icon.
 QIcon ActionIcon(int index);
 

@@ -1,7 +1,10 @@
+#include "glyphon/core/action_icons.h"
 #include "glyphon/core/actions.h"
 #include "tests/glyphon/core/editor_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -74,6 +77,28 @@ TEST(ActionTableTest, WhatMayBeChosenFollowsTheCommandsAndTheHistory)
     f.Editor.EditUndo();
     EXPECT_FALSE(ActionEnabled(*Find("EditUndoAction"), f.Editor));
     EXPECT_TRUE(ActionEnabled(*Find("EditRedoAction"), f.Editor));
+}
+
+TEST(ActionTableTest, EveryIconAnActionNamesHasAPictureOfItsOwn)
+{
+    std::map<int, TIconPixels> used;
+    for (const TActionDescription& action : ActionDescriptions()) {
+        if (action.Icon >= 0) {
+            const std::optional<TIconPixels> pixels = ActionIconPixels(action.Icon);
+            ASSERT_TRUE(pixels) << action.Name;
+            used.emplace(action.Icon, *pixels);
+        }
+    }
+    for (int index = -1; index <= LastIconIndex + 1; ++index) {
+        EXPECT_EQ(ActionIconPixels(index).has_value(), used.count(index) == 1) << index;
+    }
+    std::set<TIconPixels> distinct;
+    for (const auto& [index, pixels] : used) {
+        EXPECT_TRUE(distinct.insert(pixels).second) << "icon " << index << " repeats another";
+        EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(),
+                                [](std::uint32_t p) { return p >> 24 == 0xFF; }))
+            << "icon " << index << " draws nothing";
+    }
 }
 
 } // namespace
