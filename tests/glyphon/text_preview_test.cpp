@@ -2,8 +2,12 @@
 #include "editor_fixture.h"
 #include "fontdata/font_file.h"
 #include "fontdata/table_export.h"
+#include "glyphon/preview_form.h"
 #include "glyphon/text_preview.h"
 #include "scrivox/runs.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -256,6 +260,27 @@ TEST(TextPreviewTest, MeasuresAsTheTextToolsFitCheck)
     EXPECT_NE(report.find("Codes without a glyph: " + std::to_string(missing) + "\n"),
               std::string::npos)
         << report;
+}
+
+// The preview window before and after a font is loaded.
+TEST(PreviewFormTest, SaysThereIsNothingToPreviewBeforeAFontIsLoaded)
+{
+    test::TTempDir dir;
+    test::WriteFont(dir.File("font.fnt"), 128, 8,
+                    [](int, fontdata::TCharRecord& rec) { rec.Width = 3; });
+    test::TEditorFixture f;
+    TPreviewForm form(f.Editor, f.Dialogs, [](const std::function<void()>& handler) { handler(); });
+    form.show();
+    form.TextEdit()->setPlainText("ab");
+    EXPECT_EQ(form.StatusLabel()->text(), "No font loaded: nothing to preview.");
+    EXPECT_TRUE(form.Layout().Lines.empty());
+
+    // The map of a font written without one is all zero: a and b are glyph 0.
+    f.Editor.LoadFont(dir.File("font.fnt"));
+    form.Refresh();
+    ASSERT_EQ(form.Layout().Lines.size(), 1u);
+    EXPECT_EQ(form.View()->LineText(0), "6 px");
+    EXPECT_EQ(form.StatusLabel()->text(), "Every character has a glyph.");
 }
 
 TEST(TextPreviewTest, RendersGlyphsInTheEditorColoursAndPlaceholdersAsBoxes)
