@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace codingtable {
@@ -28,6 +29,10 @@ struct TTableRecord {
 // The entries in table order: file order, with an included file's entries where its include
 // line stands. Never sorted or merged; lookups take the first match in this order.
 using TCodeTable = std::vector<TTableRecord>;
+
+// The byte mask of the text tool's strings: bytes that no entry covers travel as "{0A}". Whatever
+// encodes text as the text tool does installs it.
+inline constexpr std::u16string_view TextToolByteMask = u"{%2x}";
 
 // A set of byte values, bit n for byte n.
 using TLeadBytes = std::bitset<256>;

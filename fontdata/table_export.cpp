@@ -10,6 +10,14 @@ std::uint16_t CharCode(std::uint16_t glyph)
     return static_cast<std::uint16_t>(0x8000 | ((glyph << 2) & 0x1F00) | (glyph & 0x3F));
 }
 
+std::optional<std::uint16_t> GlyphOfCharCode(std::uint8_t first, std::uint8_t second)
+{
+    if (first < 0x80 || first > 0x9F || second > 0x3F) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(((first & 0x1F) << 6) | second);
+}
+
 std::string ExportTableText(std::span<const std::int16_t, 128> asciiMap)
 {
     std::string text;

@@ -12,7 +12,14 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& params)
     commandLine.Dir = WithTrailingSeparator(param(1));
     commandLine.Table = param(2);
     commandLine.Text = param(3);
-    commandLine.OptimizeData = param(4);
+    if (commandLine.Key == "-c") {
+        commandLine.FontFile = param(4);
+        commandLine.Width = param(5);
+        commandLine.Lines = param(6);
+        commandLine.OptimizeData = param(7);
+    } else {
+        commandLine.OptimizeData = param(4);
+    }
     commandLine.ParamCount = static_cast<int>(params.size());
     return commandLine;
 }
@@ -35,6 +42,9 @@ TRunKind ChooseRun(const TCommandLine& commandLine)
     }
     if (commandLine.Key == "-e") {
         return TRunKind::Extract;
+    }
+    if (commandLine.Key == "-c" && commandLine.ParamCount >= 6) {
+        return TRunKind::Check;
     }
     return TRunKind::Usage;
 }

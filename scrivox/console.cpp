@@ -57,13 +57,17 @@ void WriteBanner(TConsole& console)
 
 void WriteUsage(TConsole& console)
 {
-    static constexpr std::array<std::string_view, 18> Lines = {
+    static constexpr std::array<std::string_view, 22> Lines = {
         "Usage:",
         "  Scrivox <key> <dir> <table> <text> [optimize_data]",
+        "  Scrivox -c <dir> <table> <text> <font> <width> [lines] [optimize_data]",
         "",
         "Keys:",
         "  -e         - Extract text",
         "  -b         - Build text files",
+        "  -c         - Check that the text fits, writing nothing: warn of each string",
+        "               whose widest line is over <width> pixels in the glyphon <font>,",
+        "               or that has more than [lines] lines; exit status 1 if any does",
         "",
         "Dir          - directory with *.msg files",
         "Table        - coding table with advanced features:",

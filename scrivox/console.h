@@ -48,7 +48,7 @@ private:
 
 // The two banner lines: title with the author's credit, then the maker's credit.
 void WriteBanner(TConsole& console);
-// The 18 lines of the usage text.
+// The 22 lines of the usage text.
 void WriteUsage(TConsole& console);
 
 } // namespace scrivox

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/file_util.h"
+#include "textlayout/text_layout.h"
 #include "textset/game_text_set.h"
 #include "textset/message_file.h"
 
@@ -101,23 +102,32 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
     console.WriteLine("Done!");
 }
 
+void ReadTextAsBuilt(const TCommandLine& commandLine, TConsole& console, textset::TGameTextSet& set,
+                     TBuildInput& reached)
+{
+    reached = TBuildInput::Table;
+    set.LoadTableFromFile(commandLine.Table, false);
+    console.WriteLine("Table loaded!");
+    if (commandLine.HasOptimizeData()) {
+        reached = TBuildInput::OptimizeData;
+        set.LoadOptimData(commandLine.OptimizeData);
+        console.WriteLine("Optimize data loaded!");
+    }
+    reached = TBuildInput::Text;
+    set.LoadTextFromFile(commandLine.Text, commandLine.HasOptimizeData());
+    console.WriteLine("Text loaded!");
+    // Characters that no entry encodes become the game's question mark, or are left out when
+    // the table has none.
+    textlayout::UseQuestionMarkDefault(set);
+    reached = TBuildInput::Done;
+}
+
 void RunBuild(const TCommandLine& commandLine, TConsole& console)
 {
     {
         textset::TGameTextSet set(console.LogProc());
-        set.LoadTableFromFile(commandLine.Table, false);
-        console.WriteLine("Table loaded!");
-        if (commandLine.HasOptimizeData()) {
-            set.LoadOptimData(commandLine.OptimizeData);
-            console.WriteLine("Optimize data loaded!");
-        }
-        set.LoadTextFromFile(commandLine.Text, commandLine.HasOptimizeData());
-        console.WriteLine("Text loaded!");
-        // Characters that no entry encodes become the game's question mark, or are left out
-        // when the table has none.
-        common::TByteArray questionMark;
-        set.TextToBytes(u"?", questionMark);
-        set.DefaultBytes = questionMark;
+        TBuildInput reached = TBuildInput::Table;
+        ReadTextAsBuilt(commandLine, console, set, reached);
 
         const int count = set.ItemCount();
         for (int i = 0; i < count; ++i) {
@@ -143,6 +153,7 @@ int ScrivoxMain(const std::vector<std::string>& params, std::ostream& out, std::
 {
     TConsole console(out);
     try {
+        int status = 0;
         const TCommandLine commandLine = ParseCommandLine(params);
         WriteBanner(console);
         switch (ChooseRun(commandLine)) {
@@ -152,12 +163,15 @@ int ScrivoxMain(const std::vector<std::string>& params, std::ostream& out, std::
         case TRunKind::Extract:
             RunExtract(commandLine, console);
             break;
+        case TRunKind::Check:
+            status = RunCheck(commandLine, console) ? 0 : 1;
+            break;
         case TRunKind::Usage:
             WriteUsage(console);
             break;
         }
         out.flush();
-        return 0;
+        return status;
     } catch (const std::exception& error) {
         out.flush();
         err << common::DescribeError(error) << ConsoleLineEnd;

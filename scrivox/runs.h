@@ -2,6 +2,7 @@
 
 #include "scrivox/command_line.h"
 #include "scrivox/console.h"
+#include "textset/game_text_set.h"
 
 #include <ostream>
 #include <string>
@@ -20,10 +21,28 @@ std::vector<std::string> ListMessageFiles(const std::string& dir);
 // on the way leaves an existing one whole. Errors pass through to the caller.
 void RunExtract(const TCommandLine& commandLine, TConsole& console);
 
+// How far ReadTextAsBuilt got: the input it was reading when it stopped, or Done.
+enum class TBuildInput { Table, OptimizeData, Text, Done };
+
+// Reads what the build encodes into set: the table, the optimize data file when one is named and
+// the text file, with the console lines of the build, and sets the bytes that characters without
+// an entry become. The build and the fit check both read through here, so the check sees the
+// strings the build would encode. reached tells which input an error came from. Errors pass
+// through to the caller.
+void ReadTextAsBuilt(const TCommandLine& commandLine, TConsole& console, textset::TGameTextSet& set,
+                     TBuildInput& reached);
+
 // Writes one message file per item of the text file (with the links of the optimize data file
 // when one is named) into the directory. Each file is replaced whole or not at all; files built
 // before an error stay. Errors pass through to the caller.
 void RunBuild(const TCommandLine& commandLine, TConsole& console);
+
+// Measures every string the build would encode from the text file with the font's glyph widths
+// and warns of each string whose widest line is wider than the width limit, and of each string
+// with more lines than the line limit when one is given; then prints a summary. Writes no file.
+// Returns whether everything fits. Bad parameters, a missing or damaged font file and a damaged
+// text file are errors naming the parameter or file; errors pass through to the caller.
+bool RunCheck(const TCommandLine& commandLine, TConsole& console);
 
 // The whole program: banner, then a run or the usage text. An error that ends the program is
 // reported as one line on err. Returns the exit status.

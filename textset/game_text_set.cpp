@@ -48,7 +48,7 @@ std::int64_t TGameText::TextLength() const
 TGameTextSet::TGameTextSet(common::TLogProc logProc)
 {
     SetLogProc(std::move(logProc));
-    SetByteMask(u"{%2x}");
+    SetByteMask(UString(codingtable::TextToolByteMask));
     ItemPrefix = u"[@";
     ItemPostfix = CppToString(u"]\\n\\n");
     ItemInfoDelimiter = u",";

@@ -1,5 +1,6 @@
 // Measures the two runs of scrivox on a generated corpus against a plain read and write of the
-// same bytes, and the duplicate search alone against its quadratic reference.
+// same bytes, the fit check against the build of the same text, and the duplicate search alone
+// against its quadratic reference.
 //
 //   scrivox_bench [files] [strings]      (defaults: 1000 files, 1000000 strings)
 
@@ -59,11 +60,11 @@ TMeasure RunChild(std::vector<std::string> args)
 }
 
 // The fastest of a few runs (other work on the machine only ever slows a run down), with the
-// largest peak memory seen.
-TMeasure BestOf(int runs, const std::vector<std::string>& args)
+// largest peak memory seen. A run ending with another status than 0 or okStatus ends the series.
+TMeasure BestOf(int runs, const std::vector<std::string>& args, int okStatus = 0)
 {
     TMeasure best = RunChild(args);
-    for (int i = 1; i < runs && best.Status == 0; ++i) {
+    for (int i = 1; i < runs && (best.Status == 0 || best.Status == okStatus); ++i) {
         const TMeasure next = RunChild(args);
         best.Seconds = std::min(best.Seconds, next.Seconds);
         best.PeakMiB = std::max(best.PeakMiB, next.PeakMiB);
@@ -196,8 +197,14 @@ int main(int argc, char** argv)
     constexpr int Runs = 3;
     const TMeasure extract = BestOf(Runs, {SCRIVOX_EXE, "-e", game.string(), table, text, opt});
     const TMeasure build = BestOf(Runs, {SCRIVOX_EXE, "-b", game.string(), table, text, opt});
-    if (extract.Status != 0 || build.Status != 0) {
-        std::printf("scrivox failed: extract %d, build %d\n", extract.Status, build.Status);
+    // The check reads the same text as the build and measures every string in the sample font
+    // against a GBA screen's width and four lines; status 1 only says that some string does not
+    // fit.
+    const TMeasure check = BestOf(
+        Runs, {SCRIVOX_EXE, "-c", game.string(), table, text, SAMPLE_FONT, "240", "4", opt}, 1);
+    if (extract.Status != 0 || build.Status != 0 || (check.Status != 0 && check.Status != 1)) {
+        std::printf("scrivox failed: extract %d, build %d, check %d\n", extract.Status,
+                    build.Status, check.Status);
         return 1;
     }
     bool identical = true;
@@ -233,6 +240,9 @@ int main(int argc, char** argv)
                 static_cast<double>(SizeOf(opt)) / (1 << 20), identical ? "yes" : "NO");
     Report("extract", extract, plainExtract);
     Report("build", build, plainBuild);
+    std::printf("check    %8.2f s  %8.1f MiB peak   build %6.3f s               ratio %5.2f x "
+                "the build's time (limit 2)\n",
+                check.Seconds, check.PeakMiB, build.Seconds, check.Seconds / build.Seconds);
     const double budget = 4 * (messageMiB + textMiB);
     std::printf("peak memory budget (4 x (message data + UTF-16 text)): %.1f MiB; extract %.2f x, "
                 "build %.2f x of (message data + text)\n",

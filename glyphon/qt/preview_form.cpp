@@ -57,7 +57,7 @@ int TPreviewView::TextLeft() const
 
 QString TPreviewView::LineText(int line) const
 {
-    const TPreviewLine& l = FLayout.Lines.at(static_cast<std::size_t>(line));
+    const textlayout::TLayoutLine& l = FLayout.Lines.at(static_cast<std::size_t>(line));
     QString text = QStringLiteral("%1 px").arg(l.Width);
     if (l.Missing > 0) {
         text += QStringLiteral(", %1 missing").arg(l.Missing);
@@ -160,6 +160,10 @@ void TPreviewForm::Refresh()
     FLayout = FPreview.Layout(FText->toPlainText().toStdU16String(), state.Font);
     FView->Show(RenderPreview(FLayout, state.Font.Chars, state.FontPalette), FLayout,
                 FZoom->value());
+    if (!HasLoadedFont(state.Font)) {
+        FStatus->setText(QStringLiteral("No font loaded: nothing to preview."));
+        return;
+    }
     FStatus->setText(FLayout.Missing == 0
                          ? QStringLiteral("Every character has a glyph.")
                          : QStringLiteral("Characters without a glyph: %1").arg(FLayout.Missing));

@@ -27,6 +27,21 @@ TEST(TableExportTest, CharCodeKeepsBitsZeroToTen)
     }
 }
 
+TEST(TableExportTest, GlyphOfCharCodeUndoesCharCodeAndNothingElse)
+{
+    // Every pair of bytes: exactly the codes of glyphs 0 to 2047 name a glyph, each its own.
+    std::array<int, 0x10000> glyphOfCode;
+    glyphOfCode.fill(-1);
+    for (int g = 0; g < 2048; ++g) {
+        glyphOfCode[CharCode(static_cast<std::uint16_t>(g))] = g;
+    }
+    for (int code = 0; code < 0x10000; ++code) {
+        const auto glyph = GlyphOfCharCode(static_cast<std::uint8_t>(code >> 8),
+                                           static_cast<std::uint8_t>(code & 0xFF));
+        ASSERT_EQ(glyph ? *glyph : -1, glyphOfCode[static_cast<std::size_t>(code)]) << code;
+    }
+}
+
 TEST(TableExportTest, OneLinePerMappedCharacter)
 {
     struct Case {

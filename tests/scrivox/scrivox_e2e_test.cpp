@@ -11,10 +11,14 @@ const Lines Banner = {"Vantrel text extractor/paster by the Vantrel team",
 const Lines Usage = {
     "Usage:",
     "  Scrivox <key> <dir> <table> <text> [optimize_data]",
+    "  Scrivox -c <dir> <table> <text> <font> <width> [lines] [optimize_data]",
     "",
     "Keys:",
     "  -e         - Extract text",
     "  -b         - Build text files",
+    "  -c         - Check that the text fits, writing nothing: warn of each string",
+    "               whose widest line is over <width> pixels in the glyphon <font>,",
+    "               or that has more than [lines] lines; exit status 1 if any does",
     "",
     "Dir          - directory with *.msg files",
     "Table        - coding table with advanced features:",
@@ -50,6 +54,8 @@ TEST_F(ScrivoxTest, PrintsTheUsageTextForAnythingButARun)
         {"-B", "game", "game.tbl", "text.txt", "opt.txt"},
         {"-x", "game", "game.tbl", "text.txt"},
         {"e", "game", "game.tbl", "text.txt"},
+        {"-c", "game", "game.tbl", "text.txt", "font.fnt"},
+        {"-C", "game", "game.tbl", "text.txt", "font.fnt", "240"},
     };
     Lines expected = Banner;
     expected.insert(expected.end(), Usage.begin(), Usage.end());

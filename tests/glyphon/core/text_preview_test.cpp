@@ -1,9 +1,13 @@
 #include "common/errors.h"
 #include "editor_fixture.h"
+#include "fontdata/font_file.h"
 #include "fontdata/table_export.h"
 #include "glyphon/core/text_preview.h"
+#include "scrivox/runs.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace glyphon {
 namespace {
@@ -38,11 +42,11 @@ struct TPlaced {
     int Glyph; // -1: placeholder
 };
 
-std::vector<TPlaced> Placed(const TPreviewLine& line)
+std::vector<TPlaced> Placed(const TPreviewLayout& layout, std::size_t line)
 {
     std::vector<TPlaced> placed;
-    for (const TPreviewItem& item : line.Items) {
-        placed.push_back({item.X, item.Width, item.Glyph ? static_cast<int>(*item.Glyph) : -1});
+    for (const textlayout::TPlacedCode& code : layout.LineCodes(line)) {
+        placed.push_back({code.X, code.Width, code.Missing ? -1 : code.Glyph});
     }
     return placed;
 }
@@ -57,36 +61,22 @@ void PrintTo(const TPlaced& p, std::ostream* out)
     *out << "{x " << p.X << ", w " << p.Width << ", glyph " << p.Glyph << "}";
 }
 
-TEST(GlyphCodeTest, TwoByteCodesUndoCharCode)
+void WriteText(const std::string& fileName, const std::string& utf8)
 {
-    for (int g = 0; g < 2048; ++g) {
-        const std::uint16_t code = fontdata::CharCode(static_cast<std::uint16_t>(g));
-        const std::uint8_t bytes[] = {static_cast<std::uint8_t>(code >> 8),
-                                      static_cast<std::uint8_t>(code & 0xFF)};
-        ASSERT_EQ(GlyphForCode(bytes), static_cast<std::size_t>(g)) << g;
-    }
-    const std::vector<std::vector<std::uint8_t>> oneByte = {{0x00}, {0x41}, {0x7F}};
-    for (const auto& bytes : oneByte) {
-        EXPECT_EQ(GlyphForCode(bytes), bytes[0]);
-    }
-    const std::vector<std::vector<std::uint8_t>> noGlyph = {
-        {}, {0x80}, {0xFF}, {0xA0, 0x00}, {0x80, 0x40}, {0x41, 0x42}, {0x82, 0x00, 0x00}};
-    for (const auto& bytes : noGlyph) {
-        EXPECT_FALSE(GlyphForCode(bytes)) << testing::PrintToString(bytes);
-    }
+    test::WriteBytes(fileName, common::TByteArray(utf8.begin(), utf8.end()));
 }
 
-TEST(TextPreviewTest, GlyphsAdvanceByTheirWidthsLineByLine)
+TEST(TextPreviewTest, WithoutATableTheAsciiMapGivesTheGlyphs)
 {
     const TFontState font = SmallFont();
     const TTextPreview preview;
     TPreviewLayout layout = preview.Layout(u"AB A\r\nBB", font);
     EXPECT_EQ(layout.LineHeight, 8);
     ASSERT_EQ(layout.Lines.size(), 2u);
-    EXPECT_EQ(Placed(layout.Lines[0]),
+    EXPECT_EQ(Placed(layout, 0),
               (std::vector<TPlaced>{{0, 5, 1}, {5, 3, 2}, {8, 4, 0}, {12, 5, 1}}));
     EXPECT_EQ(layout.Lines[0].Width, 17);
-    EXPECT_EQ(Placed(layout.Lines[1]), (std::vector<TPlaced>{{0, 3, 2}, {3, 3, 2}}));
+    EXPECT_EQ(Placed(layout, 1), (std::vector<TPlaced>{{0, 3, 2}, {3, 3, 2}}));
     EXPECT_EQ(layout.Lines[1].Width, 6);
     EXPECT_EQ(layout.Width(), 17);
     EXPECT_EQ(layout.Missing, 0);
@@ -95,66 +85,83 @@ TEST(TextPreviewTest, GlyphsAdvanceByTheirWidthsLineByLine)
     // the line height.
     layout = preview.Layout(u"ACDx", font);
     EXPECT_EQ(layout.PlaceholderWidth, 4);
-    EXPECT_EQ(Placed(layout.Lines[0]),
+    EXPECT_EQ(Placed(layout, 0),
               (std::vector<TPlaced>{{0, 5, 1}, {5, 4, -1}, {9, 4, -1}, {13, 4, -1}}));
     EXPECT_EQ(layout.Lines[0].Width, 17);
     EXPECT_EQ(layout.Lines[0].Missing, 3);
     EXPECT_EQ(layout.Missing, 3);
-
-    // Before any font is loaded the map is all zero: every character from 32 to 127 is glyph 0,
-    // and lines are a cell high.
-    const TFontState blank;
-    layout = preview.Layout(u"Hi\u00e9", blank);
-    EXPECT_EQ(layout.LineHeight, 64);
-    EXPECT_EQ(Placed(layout.Lines[0]), (std::vector<TPlaced>{{0, 0, 0}, {0, 0, 0}, {0, 32, -1}}));
 }
 
-TEST(TextPreviewTest, ACodingTableReachesGlyphsFrom128Up)
+TEST(TextPreviewTest, NothingToPreviewBeforeAFontIsLoaded)
+{
+    test::TTempDir dir;
+    WriteText(dir.File("game.tbl"), "41=A\n");
+    TTextPreview withTable;
+    withTable.LoadTable(dir.File("game.tbl"));
+    const TFontState blank;
+    EXPECT_FALSE(HasLoadedFont(blank));
+    EXPECT_TRUE(HasLoadedFont(SmallFont()));
+    for (const TPreviewLayout& layout :
+         {withTable.Layout(u"AA\nA", blank), TTextPreview().Layout(u"A", blank)}) {
+        EXPECT_TRUE(layout.Lines.empty());
+        const TRgbImage image = RenderPreview(layout, blank.Chars, fontdata::DefaultFontPalette());
+        EXPECT_EQ(image.Width, 1);
+        EXPECT_EQ(image.Height, 1);
+    }
+}
+
+// With a table the preview shows what the game draws for the bytes the build makes of the text:
+// the table's own encoder (multi-character entries, escapes, table order, "?" for characters
+// without an entry), then the bytes read as the game reads them.
+TEST(TextPreviewTest, ATableShowsTheGlyphsOfTheBytesTheBuildMakes)
 {
     test::TTempDir dir;
     // UTF-8 without a byte order mark, as a table editor may save it.
-    const std::string table = "8200=\xC3\xA9\n"         // e acute: glyph 128
-                              "8201=\xC3\xA9\n"         // a later entry for it does not count
-                              "823F=\xC3\xBC\n"         // u umlaut: glyph 191
-                              "8F28=\xD0\xB6\n"         // glyph 1000, beyond the count
-                              "7B=\xCE\xA9\n"           // omega: glyph 123 in one byte
-                              "8210=\xF0\x9F\x98\x80\n" // a character beyond 16 bits: glyph 144
-                              "8300=th\n"               // more than one character
-                              "8301!=~\n"               // stop data
-                              "ABCD=Q\n"                // no glyph code
-                              "41=B\n"                  // the font's map speaks for B
-                              "42=x\n"                  // but not for x: glyph 66
-                              "not a table line\n";
-    test::WriteBytes(dir.File("game.tbl"), common::TByteArray(table.begin(), table.end()));
+    WriteText(dir.File("game.tbl"), ".format\n"
+                                    "00!=\\0\n"
+                                    "01=\\n\n"
+                                    ".normal\n"
+                                    "8200=\xC3\xA9\n"     // e acute: glyph 128
+                                    "8201=\xC3\xA9\n"     // a later entry for it never encodes
+                                    "8300=th\n"           // glyph 192 for two characters
+                                    "74=t\n"              //
+                                    "8F28=\xD0\xB6\n"     // glyph 1000, beyond the count
+                                    "7B=\xCE\xA9\n"       // omega: glyph 123 in one byte
+                                    "8140=\xE3\x81\x82\n" // no code CharCode makes
+                                    "3F=?\n"              //
+                                    "41=B\n"              // the table, not the font's map, decides
+                                    "not a table line\n");
     TFontState font = SmallFont();
     font.Chars[128].Width = 6;
+    font.Chars[192].Width = 7;
     font.Chars[123].Width = 2;
-    font.Chars[66].Width = 7;
-    font.Chars[144].Width = 9;
+    font.Chars['t'].Width = 1;
+    font.Chars['?'].Width = 5;
+    font.Chars['A'].Width = 5;
 
     TTextPreview preview;
     preview.LoadTable(dir.File("game.tbl"));
     EXPECT_EQ(preview.TableFileName(), dir.File("game.tbl"));
     EXPECT_EQ(preview.TableWarnings(), 1);
-    const TPreviewLayout layout = preview.Layout(u"\u00e9\u03a9x\U0001F600~Q\u0436\u00fcB", font);
-    EXPECT_EQ(Placed(layout.Lines[0]), (std::vector<TPlaced>{{0, 6, 128},
-                                                             {6, 2, 123},
-                                                             {8, 7, 66},
-                                                             {15, 9, 144},
-                                                             {24, 4, -1},
-                                                             {28, 4, -1},
-                                                             {32, 4, -1},
-                                                             {36, 0, 191},
-                                                             {36, 3, 2}}));
-    EXPECT_EQ(layout.Missing, 3);
+    const TPreviewLayout layout =
+        preview.Layout(u"\u00e9th\u03a9t\r\n\u0436\u3042B\u00fc{41}{82}{00}", font);
+    ASSERT_EQ(layout.Lines.size(), 2u);
+    EXPECT_EQ(Placed(layout, 0),
+              (std::vector<TPlaced>{{0, 6, 128}, {6, 7, 192}, {13, 2, 123}, {15, 1, 't'}}));
+    // Beyond the count and no glyph code: placeholders; B is byte 41, glyph 65 (A's width); u
+    // umlaut has no entry and becomes "?"; the escapes make A and glyph 128 again.
+    EXPECT_EQ(Placed(layout, 1),
+              (std::vector<TPlaced>{
+                  {0, 4, -1}, {4, 4, -1}, {8, 5, 'A'}, {13, 5, '?'}, {18, 5, 'A'}, {23, 6, 128}}));
+    EXPECT_EQ(layout.Missing, 2);
 
-    // A table that cannot be loaded leaves the one before.
+    // A table that cannot be loaded leaves the one before; without a table the map is back.
     EXPECT_THROW(preview.LoadTable(dir.File("missing.tbl")), common::ECreateError);
-    EXPECT_EQ(preview.GlyphFor(U'\u00e9', font), 128u);
     EXPECT_EQ(preview.TableFileName(), dir.File("game.tbl"));
+    EXPECT_EQ(Placed(preview.Layout(u"B", font), 0), (std::vector<TPlaced>{{0, 5, 'A'}}));
     preview.ClearTable();
-    EXPECT_FALSE(preview.GlyphFor(U'\u00e9', font));
     EXPECT_EQ(preview.TableFileName(), "");
+    EXPECT_EQ(Placed(preview.Layout(u"B", font), 0), (std::vector<TPlaced>{{0, 3, 2}}));
 }
 
 TEST(TextPreviewTest, TablesWrittenBySaveAsciTableGiveTheMapsGlyphs)
@@ -163,20 +170,92 @@ TEST(TextPreviewTest, TablesWrittenBySaveAsciTableGiveTheMapsGlyphs)
     TFontState font = SmallFont();
     font.FontHeader.AsciiMap['a'] = 200;
     font.FontHeader.AsciiMap['b'] = 33;
+    font.Chars[200].Width = 9;
+    font.Chars[33].Width = 2;
     fontdata::SaveTableFile(dir.File("map.tbl"),
                             std::span<const std::int16_t, 128>(font.FontHeader.AsciiMap));
 
-    // A font without a map reaches the same glyphs through the table.
+    // A font without a map shows through the table what the font with the map shows without.
     TFontState unmapped = font;
     std::fill(std::begin(unmapped.FontHeader.AsciiMap), std::end(unmapped.FontHeader.AsciiMap), -1);
     TTextPreview preview;
     preview.LoadTable(dir.File("map.tbl"));
     EXPECT_EQ(preview.TableWarnings(), 0);
-    for (const char32_t c : {U' ', U'A', U'B', U'a', U'b'}) {
-        SCOPED_TRACE(static_cast<char>(c));
-        EXPECT_EQ(preview.GlyphFor(c, unmapped), TTextPreview().GlyphFor(c, font));
-        EXPECT_TRUE(preview.GlyphFor(c, unmapped));
+    const std::u16string text = u"ab AB Ba";
+    const TPreviewLayout viaTable = preview.Layout(text, unmapped);
+    const TPreviewLayout viaMap = TTextPreview().Layout(text, font);
+    ASSERT_EQ(viaTable.Lines.size(), 1u);
+    ASSERT_EQ(viaMap.Lines.size(), 1u);
+    EXPECT_EQ(Placed(viaTable, 0), Placed(viaMap, 0));
+    EXPECT_EQ(viaTable.Missing, 0);
+}
+
+// The preview and the text tool's fit check measure every string alike: the check, run on a text
+// file, reports for each string the line and the width the preview shows as its widest.
+TEST(TextPreviewTest, MeasuresAsTheTextToolsFitCheck)
+{
+    test::TTempDir dir;
+    test::WriteFont(dir.File("font.fnt"), 300, 10, [](int g, fontdata::TCharRecord& rec) {
+        rec.Width = static_cast<std::uint8_t>(g % 7 + 1);
+        rec.Pixels[0][0] = static_cast<std::uint8_t>(g % 4); // keeps the glyphs apart
+        rec.Empty = g == 'E' ? 1 : 0;
+    });
+    // Printable ASCII as itself (E absent from the font), and a few entries of every kind.
+    std::string table =
+        ".format\n00!=\\0\n01=\\n\n.normal\n8300=th\n8200=\xC3\xA9\n8F28=\xD0\xB6\n";
+    for (int c = 0x20; c <= 0x7E; ++c) {
+        if (c != '{' && c != '}') {
+            char line[8];
+            std::snprintf(line, sizeof line, "%02X=%c\n", c, c);
+            table += line;
+        }
     }
+    WriteText(dir.File("game.tbl"), table);
+    const std::vector<std::u16string> strings = {u"the \u00e9t\u00e9", u"Ah\nEEE long line\nok",
+                                                 u"x{82}{06}\u0436\u00fc?", u"last\n",
+                                                 u"{01}{01}Wide one"};
+    std::u16string text = u"\uFEFF[@a.msg,5]\r\n\r\n";
+    for (const std::u16string& s : strings) {
+        for (const char16_t c : s) {
+            text += c == u'\n' ? std::u16string(u"\r\n") : std::u16string(1, c);
+        }
+        text += u"\r\n{E}\r\n\r\n";
+    }
+    common::TByteArray bytes;
+    for (const char16_t c : text) {
+        bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    test::WriteBytes(dir.File("game.txt"), bytes);
+
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = scrivox::ScrivoxMain({"-c", dir.File("out"), dir.File("game.tbl"),
+                                             dir.File("game.txt"), dir.File("font.fnt"), "1"},
+                                            out, err);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err.str(), "");
+    const std::string report = out.str();
+
+    TFontState font;
+    fontdata::LoadFontFile(font, dir.File("font.fnt"));
+    TTextPreview preview;
+    preview.LoadTable(dir.File("game.tbl"));
+    int missing = 0;
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TPreviewLayout layout = preview.Layout(strings[i], font);
+        missing += layout.Missing;
+        const std::size_t widest = layout.WidestLine();
+        const std::string expected = "***WARNING: a.msg: string " + std::to_string(i) + ", line " +
+                                     std::to_string(widest + 1) + ": " +
+                                     std::to_string(layout.Lines[widest].Width) + " px, limit 1: ";
+        EXPECT_NE(report.find(expected), std::string::npos) << expected << "\nin\n" << report;
+    }
+    EXPECT_GT(missing, 0);
+    EXPECT_NE(report.find("Codes without a glyph: " + std::to_string(missing) + "\n"),
+              std::string::npos)
+        << report;
 }
 
 TEST(TextPreviewTest, RendersGlyphsInTheEditorColoursAndPlaceholdersAsBoxes)
@@ -223,8 +302,9 @@ TEST(TextPreviewTest, RendersGlyphsInTheEditorColoursAndPlaceholdersAsBoxes)
     }
 
     const TRgbImage empty = RenderPreview(TTextPreview().Layout(u"", font), font.Chars, palette);
+    // An empty text is one empty line.
     EXPECT_EQ(empty.Width, 1);
-    EXPECT_EQ(empty.Height, 1);
+    EXPECT_EQ(empty.Height, 3);
 }
 
 } // namespace
