@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <random>
 
@@ -310,7 +311,7 @@ TEST(CodecIndex, RunsOfFirstBytesSplitIntoCodes)
     // bytes; lower bytes stand for themselves. A run of first bytes splits into pairs from
     // where it starts, so a run's length and where it meets a 64-byte block boundary decide
     // which bytes are second bytes. With firstFrom 0 every unit is some code's text.
-    for (const std::size_t firstFrom : {0x80, 0x00}) {
+    for (const std::size_t firstFrom : {std::size_t{0x80}, std::size_t{0x00}}) {
         TTable table;
         table.SetByteMask(u"{%2x}");
         for (std::size_t b = 0; b < firstFrom; ++b) {
@@ -325,7 +326,8 @@ TEST(CodecIndex, RunsOfFirstBytesSplitIntoCodes)
             }
         }
         for (std::size_t offset = 0; offset < 2; ++offset) {
-            for (const std::size_t run : {1, 2, 3, 62, 63, 64, 65, 66, 127, 128, 129}) {
+            for (const std::size_t run :
+                 std::initializer_list<std::size_t>{1, 2, 3, 62, 63, 64, 65, 66, 127, 128, 129}) {
                 SCOPED_TRACE(testing::Message() << "first bytes from " << firstFrom << ", offset "
                                                 << offset << ", run " << run);
                 std::vector<std::uint8_t> data(offset, 0x41);
