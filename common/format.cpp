@@ -7,7 +7,8 @@ namespace common {
 
 namespace {
 
-struct TSpec {
+// One "%[width][.precision]kind" directive of a format template, as ParseDirective reads it.
+struct TDirective {
     int Width = 0;
     int Precision = -1;
     char Kind = 0;
@@ -42,23 +43,24 @@ std::string NumberText(std::int64_t value, char kind, int precision)
 // Reads "%[width][.precision]kind" at fmt[pos] (pos at the '%'); returns the position after it,
 // or 0 when no valid directive stands there.
 template <typename Char>
-std::size_t ParseSpec(const std::basic_string<Char>& fmt, std::size_t pos, TSpec& spec)
+std::size_t ParseDirective(const std::basic_string<Char>& fmt, std::size_t pos,
+                           TDirective& directive)
 {
     std::size_t i = pos + 1;
     while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9') {
-        spec.Width = spec.Width * 10 + (fmt[i] - '0');
+        directive.Width = directive.Width * 10 + (fmt[i] - '0');
         ++i;
     }
     if (i < fmt.size() && fmt[i] == '.') {
-        spec.Precision = 0;
+        directive.Precision = 0;
         ++i;
         while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9') {
-            spec.Precision = spec.Precision * 10 + (fmt[i] - '0');
+            directive.Precision = directive.Precision * 10 + (fmt[i] - '0');
             ++i;
         }
     }
     if (i < fmt.size() && (fmt[i] == 's' || fmt[i] == 'd' || fmt[i] == 'x')) {
-        spec.Kind = static_cast<char>(fmt[i]);
+        directive.Kind = static_cast<char>(fmt[i]);
         return i + 1;
     }
     return 0;
@@ -88,8 +90,8 @@ std::string Format(const std::string& fmt, std::initializer_list<TFormatArg> arg
             i += 2;
             continue;
         }
-        TSpec spec;
-        std::size_t next = ParseSpec(fmt, i, spec);
+        TDirective directive;
+        std::size_t next = ParseDirective(fmt, i, directive);
         if (next == 0) {
             out += fmt[i++];
             continue;
@@ -99,17 +101,17 @@ std::string Format(const std::string& fmt, std::initializer_list<TFormatArg> arg
             continue;
         }
         std::string piece;
-        if (spec.Kind == 's') {
+        if (directive.Kind == 's') {
             if (const auto* text = std::get_if<std::string>(&*arg)) {
-                piece = spec.Precision >= 0
-                            ? text->substr(0, static_cast<std::size_t>(spec.Precision))
+                piece = directive.Precision >= 0
+                            ? text->substr(0, static_cast<std::size_t>(directive.Precision))
                             : *text;
             }
         } else if (const auto* number = std::get_if<std::int64_t>(&*arg)) {
-            piece = NumberText(*number, spec.Kind, spec.Precision);
+            piece = NumberText(*number, directive.Kind, directive.Precision);
         }
         ++arg;
-        PadLeft(piece, spec.Width);
+        PadLeft(piece, directive.Width);
         out += piece;
     }
     return out;
@@ -130,9 +132,9 @@ std::u16string FormatW(const std::u16string& fmt, std::initializer_list<std::int
             i += 2;
             continue;
         }
-        TSpec spec;
-        std::size_t next = ParseSpec(fmt, i, spec);
-        if (next == 0 || spec.Kind == 's') {
+        TDirective directive;
+        std::size_t next = ParseDirective(fmt, i, directive);
+        if (next == 0 || directive.Kind == 's') {
             out += fmt[i++];
             continue;
         }
@@ -140,9 +142,9 @@ std::u16string FormatW(const std::u16string& fmt, std::initializer_list<std::int
         if (arg == args.end()) {
             continue;
         }
-        std::string narrow = NumberText(*arg++, spec.Kind, spec.Precision);
+        std::string narrow = NumberText(*arg++, directive.Kind, directive.Precision);
         std::u16string piece(narrow.begin(), narrow.end());
-        PadLeft(piece, spec.Width);
+        PadLeft(piece, directive.Width);
         out += piece;
     }
     return out;

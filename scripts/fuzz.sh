@@ -6,6 +6,8 @@
 # build/fuzz/corpus/<target>/, so later runs go on from there; the seeds are not changed. A crash,
 # a failed property or an input that runs longer than 10 seconds fails the run and leaves the
 # input in build/fuzz/artifacts/. FUZZ_JOBS sets how many targets run at once (default 2).
+# Once its fault is mended, keep a crash input in fuzz/crashes/<target>/: the tests replay it,
+# with the seeds, on every run (scripts/test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

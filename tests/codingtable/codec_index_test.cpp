@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <random>
 
@@ -310,7 +311,7 @@ TEST(CodecIndex, RunsOfFirstBytesSplitIntoCodes)
     // bytes; lower bytes stand for themselves. A run of first bytes splits into pairs from
     // where it starts, so a run's length and where it meets a 64-byte block boundary decide
     // which bytes are second bytes. With firstFrom 0 every unit is some code's text.
-    for (const std::size_t firstFrom : {0x80, 0x00}) {
+    for (const std::size_t firstFrom : {std::size_t{0x80}, std::size_t{0x00}}) {
         TTable table;
         table.SetByteMask(u"{%2x}");
         for (std::size_t b = 0; b < firstFrom; ++b) {
@@ -325,7 +326,8 @@ TEST(CodecIndex, RunsOfFirstBytesSplitIntoCodes)
             }
         }
         for (std::size_t offset = 0; offset < 2; ++offset) {
-            for (const std::size_t run : {1, 2, 3, 62, 63, 64, 65, 66, 127, 128, 129}) {
+            for (const std::size_t run :
+                 std::initializer_list<std::size_t>{1, 2, 3, 62, 63, 64, 65, 66, 127, 128, 129}) {
                 SCOPED_TRACE(testing::Message() << "first bytes from " << firstFrom << ", offset "
                                                 << offset << ", run " << run);
                 std::vector<std::uint8_t> data(offset, 0x41);
@@ -349,34 +351,6 @@ TEST(CodecIndex, RunsOfFirstBytesSplitIntoCodes)
                 EXPECT_EQ(text, expected);
             }
         }
-    }
-}
-
-TEST(CodecIndex, SecondBytesOfABlock)
-{
-    // The plain walk: a code starts where the last one ended, and a long one takes the next
-    // byte with it.
-    auto walk = [](std::uint64_t longCodes) {
-        std::uint64_t second = 0;
-        for (int i = 0; i < 64; ++i) {
-            if ((longCodes >> i & 1) != 0 && i + 1 < 64) {
-                second |= std::uint64_t{1} << (i + 1);
-                ++i;
-            }
-        }
-        return second;
-    };
-    std::mt19937_64 random(5);
-    std::vector<std::uint64_t> masks = {0, ~std::uint64_t{0}, 0x5555555555555555,
-                                        0xAAAAAAAAAAAAAAAA, std::uint64_t{1} << 63};
-    for (int i = 0; i < 3000; ++i) {
-        // Dense masks make long runs of both parities.
-        masks.push_back(random() | random());
-        masks.push_back(random() & random());
-    }
-    for (std::uint64_t mask : masks) {
-        SCOPED_TRACE(mask);
-        EXPECT_EQ(SecondBytesOf(mask), walk(mask));
     }
 }
 

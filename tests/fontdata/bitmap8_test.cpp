@@ -1,6 +1,6 @@
 #include "bmp_fixture.h"
 #include "fontdata/bitmap8.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ TEST(Bitmap8Test, WrittenFilesReadBack)
     // A width that is no multiple of 4 pads each stored row.
     EXPECT_EQ(NumberedBitmap(6, 3).ToBmpFile().size(), 1078u + 8 * 3);
 
-    test::TTempDir dir;
+    testsupport::TTempDir dir;
     const TBitmap8 bitmap = NumberedBitmap(8, 2);
     bitmap.SaveToBmpFile(dir.File("glyph.bmp"));
     const TDibPicture loaded = LoadBmpFile(dir.File("glyph.bmp"));

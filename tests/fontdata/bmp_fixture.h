@@ -95,7 +95,8 @@ inline common::TByteArray EncodeBmp(const TBmpShape& s, bool file)
     if (file) {
         info.resize(info.size() + s.Gap, 0xEE);
     }
-    const std::size_t stride = (static_cast<std::size_t>(s.Width) * s.BitCount + 31) / 32 * 4;
+    const std::size_t stride =
+        (static_cast<std::size_t>(s.Width) * static_cast<std::size_t>(s.BitCount) + 31) / 32 * 4;
     for (int r = 0; r < s.Height; ++r) {
         const int y = s.TopDown ? r : s.Height - 1 - r;
         common::TByteArray row(stride, 0);

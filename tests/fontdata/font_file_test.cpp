@@ -1,7 +1,7 @@
 #include "common/errors.h"
 #include "fontdata/errors.h"
 #include "fontdata/font_file.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <climits>
 #include <cstring>
@@ -422,7 +422,7 @@ TEST(FontFileTest, SaveBeforeAnyLoadKeepsTheGlyphs)
     state.Chars[3].Width = 6;
     state.Chars[3].Pixels[63][5] = 2;
     state.Chars[255].Width = 1;
-    fontdata::test::TTempDir dir;
+    testsupport::TTempDir dir;
     const std::string fileName = dir.File("new.fnt");
     SaveFontFile(state, fileName);
     EXPECT_EQ(state.FontHeader.GlyphCount, 0); // only a load changes the header
@@ -437,7 +437,7 @@ TEST(FontFileTest, SaveBeforeAnyLoadKeepsTheGlyphs)
     EXPECT_EQ(loaded.Chars[3].Pixels[63][5], 2);
     EXPECT_EQ(loaded.Chars[255].Width, 1);
     // 256 blank glyphs of width 0 share one block; the three others have their own.
-    EXPECT_EQ(fontdata::test::ReadAll(fileName).size(),
+    EXPECT_EQ(testsupport::ReadAll(fileName).size(),
               268u + 4 * 256 + 2 + (2 + 64 * 2) + (2 + 64 * 1));
 
     EXPECT_THROW(LoadFontFile(loaded, dir.File("missing.fnt")), common::EInOutError);

@@ -1,7 +1,7 @@
 #include "common/errors.h"
 #include "fontdata/errors.h"
 #include "fontdata/palette_file.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -113,27 +113,27 @@ TEST(PaletteFileTest, ReadingActTakesWholeTriplesOfTheFirstFortyEightBytes)
 
 TEST(PaletteFileTest, SavedFilesLoadBack)
 {
-    fontdata::test::TTempDir dir;
+    testsupport::TTempDir dir;
     TFontPalette palette = DefaultFontPalette();
     palette[7] = MakeColor(13, 200, 99);
 
     const std::string rgbName = SavePaletteFile(dir.File("pal.act"), TPaletteFormat::Rgb, palette);
     EXPECT_EQ(rgbName, dir.File("pal.rgb"));
-    EXPECT_EQ(fontdata::test::ReadAll(rgbName).size(), 32u);
+    EXPECT_EQ(testsupport::ReadAll(rgbName).size(), 32u);
     TFontPalette loaded{};
     LoadPaletteFile(rgbName, loaded);
     EXPECT_EQ(loaded[1], MakeColor(248, 248, 248));
     EXPECT_EQ(loaded[7], MakeColor(8, 200, 96));
 
     const std::string actName = SavePaletteFile(dir.File("pal"), TPaletteFormat::Act, palette);
-    EXPECT_EQ(fontdata::test::ReadAll(actName).size(), 768u);
+    EXPECT_EQ(testsupport::ReadAll(actName).size(), 768u);
     loaded = {};
     LoadPaletteFile(actName, loaded);
     EXPECT_EQ(loaded, palette);
 
     // A GBA palette named in capitals is read as a colour table: 32 bytes cover ten entries.
     const std::string upper = dir.File("PAL.RGB");
-    fontdata::test::WriteAll(upper, fontdata::test::ReadAll(rgbName));
+    testsupport::WriteAll(upper, testsupport::ReadAll(rgbName));
     loaded = DefaultFontPalette();
     LoadPaletteFile(upper, loaded);
     EXPECT_EQ(loaded[0], MakeColor(0, 0, 0xFF));

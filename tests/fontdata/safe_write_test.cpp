@@ -10,7 +10,7 @@
 #include "fontdata/palette.h"
 #include "fontdata/palette_file.h"
 #include "fontdata/table_export.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <array>
 #include <csignal>
@@ -24,9 +24,9 @@
 namespace fontdata {
 namespace {
 
-using fontdata::test::ReadAll;
-using fontdata::test::TTempDir;
-using fontdata::test::WriteAll;
+using testsupport::ReadAll;
+using testsupport::TTempDir;
+using testsupport::WriteAll;
 
 std::string AsString(const common::TByteArray& bytes)
 {

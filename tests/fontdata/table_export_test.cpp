@@ -1,5 +1,5 @@
 #include "fontdata/table_export.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -82,12 +82,12 @@ TEST(TableExportTest, WholeMapsInCharacterOrder)
     }
     map[90] = 1;
     map[66] = 300;
-    fontdata::test::TTempDir dir;
+    testsupport::TTempDir dir;
     const std::string fileName = dir.File("font.tbl");
     SaveTableFile(fileName, map);
-    EXPECT_EQ(fontdata::test::ReadAll(fileName), "842C=B\r\n01=Z\r\n");
+    EXPECT_EQ(testsupport::ReadAll(fileName), "842C=B\r\n01=Z\r\n");
     SaveTableFile(fileName, AllNone());
-    EXPECT_EQ(fontdata::test::ReadAll(fileName), "");
+    EXPECT_EQ(testsupport::ReadAll(fileName), "");
 }
 
 } // namespace
