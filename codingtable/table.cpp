@@ -84,17 +84,19 @@ bool ParseEntryLine(const UString& line, TTableRecord& entry)
 // own includes is caught instead of recursing without end.
 class TOpenFileGuard {
 public:
-    TOpenFileGuard(std::vector<std::string>& openFiles, const std::string& fileName)
+    TOpenFileGuard(std::unordered_set<std::string>& openFiles, std::string key)
         : FOpenFiles(openFiles)
+        , FKey(std::move(key))
     {
-        FOpenFiles.push_back(fileName);
+        FOpenFiles.insert(FKey);
     }
     TOpenFileGuard(const TOpenFileGuard&) = delete;
     TOpenFileGuard& operator=(const TOpenFileGuard&) = delete;
-    ~TOpenFileGuard() { FOpenFiles.pop_back(); }
+    ~TOpenFileGuard() { FOpenFiles.erase(FKey); }
 
 private:
-    std::vector<std::string>& FOpenFiles;
+    std::unordered_set<std::string>& FOpenFiles;
+    std::string FKey;
 };
 
 } // namespace
@@ -113,17 +115,24 @@ void TTable::LoadTableFromFile(const std::string& fileName, bool include)
     if (!common::FileExists(fileName)) {
         throw ECreateError("File does not exist: %s", {fileName}, LogProc);
     }
-    for (const std::string& open : FOpenFiles) {
-        if (common::SameFile(open, fileName)) {
-            throw ECreateError("TGameText.LoadTable: Include loop: %s", {fileName}, LogProc);
-        }
+    std::string key = common::FileKey(fileName);
+    if (FOpenFiles.count(key) != 0) {
+        throw ECreateError("TGameText.LoadTable: Include loop: %s", {fileName}, LogProc);
     }
+    if (static_cast<int>(FOpenFiles.size()) >= MaxIncludeDepth) {
+        throw ECreateError("TGameText.LoadTable: Includes nested deeper than %d files: %s",
+                           {MaxIncludeDepth, fileName}, LogProc);
+    }
+    if (!include) {
+        LoadedFiles.clear();
+    }
+    LoadedFiles.push_back(fileName);
     const std::string kept = FileName;
     FileName = common::ExpandFileName(fileName);
     common::TUnicodeLines list;
     list.LoadFromFile(fileName);
     {
-        TOpenFileGuard guard(FOpenFiles, FileName);
+        TOpenFileGuard guard(FOpenFiles, std::move(key));
         LoadTable(&list, include);
     }
     if (include) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace codingtable {
@@ -52,6 +53,8 @@ public:
     // as many others, call TableChanged. Debug builds assert that no change went unnoticed.
     TCodeTable Table;
     TLogProc LogProc;
+    // Every file LoadTableFromFile has read into the table, the top-level table first, as named.
+    std::vector<std::string> LoadedFiles;
     UString ByteMask;
     UString ByteFormat;
 
@@ -62,9 +65,13 @@ public:
 
     virtual void SetLogProc(TLogProc proc);
 
+    // Includes nest at most this deep: deeper chains are an error, long before the stack runs out.
+    static constexpr int MaxIncludeDepth = 64;
+
     // Loads a table file. include is false for the top-level table (the table is emptied
     // first) and true for included files (entries are appended). Throws ECreateError "File does
-    // not exist: %s"; file errors pass through as EInOutError.
+    // not exist: %s"; a file that includes itself, directly or not, or includes nested deeper
+    // than MaxIncludeDepth, is an ECreateError too; file errors pass through as EInOutError.
     void LoadTableFromFile(const std::string& fileName, bool include);
     // Reads table lines; unless append is true the table is emptied first. A null list is the
     // error "TGameText.LoadTable: List does not assigned!".
@@ -113,8 +120,8 @@ private:
 
     // Lookup structures over Table, rebuilt whenever Table has changed since they were built.
     std::unique_ptr<TCodecIndex> FIndex;
-    // The files being loaded, outermost first, to catch a table that includes itself.
-    std::vector<std::string> FOpenFiles;
+    // The files being loaded (by common::FileKey), to catch a table that includes itself.
+    std::unordered_set<std::string> FOpenFiles;
 };
 
 } // namespace codingtable

@@ -121,8 +121,12 @@ public:
     // so that the whole text never sits in memory as lines. Written through a temporary file and
     // a rename; file errors pass through.
     void SaveTextToFile(const std::string& fileName);
+    // The bytes SaveTextToFile writes.
+    std::string SaveTextToBytes();
     // Error "File does not exist: %s" when fileName is missing.
     void LoadTextFromFile(const std::string& fileName, bool optimized);
+    // The text file's bytes, read as LoadTextFromFile reads the file.
+    void LoadTextFromBytes(std::string_view bytes, bool optimized);
     // Error "LoadTextFromList: List does not assigned!" for a null list.
     void LoadTextFromList(const common::TUnicodeLines* list, bool optimized);
     void LoadTextFromString(const UString& text, bool optimized);
@@ -142,8 +146,12 @@ public:
     void SaveOptimDataToList(common::TNarrowLines* list, bool append);
     // Any failure to write the file is the error "Error saving file!".
     void SaveOptimData(const std::string& fileName);
+    // The bytes SaveOptimData writes.
+    std::string SaveOptimDataToBytes();
     // File errors pass through unlogged.
     void LoadOptimData(const std::string& fileName);
+    // The optimize data file's bytes, read as LoadOptimData reads the file.
+    void LoadOptimDataFromBytes(std::string_view bytes);
     // Replaces the items with those the lines describe. A count or index that is no number ends
     // the load with common::EConvertError.
     void LoadOptimDataFromList(const common::TNarrowLines& list);

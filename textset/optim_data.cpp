@@ -1,4 +1,5 @@
 #include "common/errors.h"
+#include "common/file_util.h"
 #include "common/format.h"
 #include "common/int_convert.h"
 #include "textset/game_text_set.h"
@@ -263,19 +264,30 @@ void TGameTextSet::SaveOptimDataToList(common::TNarrowLines* list, bool append)
 
 void TGameTextSet::SaveOptimData(const std::string& fileName)
 {
-    common::TNarrowLines list;
-    SaveOptimDataToList(&list, false);
+    const std::string bytes = SaveOptimDataToBytes();
     try {
-        list.SaveToFile(fileName);
+        common::WriteFileAtomic(fileName, bytes);
     } catch (const std::exception&) {
         throw ECreateError("Error saving file!", LogProc);
     }
 }
 
-void TGameTextSet::LoadOptimData(const std::string& fileName)
+std::string TGameTextSet::SaveOptimDataToBytes()
 {
     common::TNarrowLines list;
-    list.LoadFromFile(fileName);
+    SaveOptimDataToList(&list, false);
+    return list.SaveToBytes();
+}
+
+void TGameTextSet::LoadOptimData(const std::string& fileName)
+{
+    LoadOptimDataFromBytes(common::ReadFileBytes(fileName));
+}
+
+void TGameTextSet::LoadOptimDataFromBytes(std::string_view bytes)
+{
+    common::TNarrowLines list;
+    list.LoadFromBytes(bytes);
     LoadOptimDataFromList(list);
 }
 

@@ -224,6 +224,11 @@ void TGameTextSet::SaveTextToList(common::TUnicodeLines* list)
 
 void TGameTextSet::SaveTextToFile(const std::string& fileName)
 {
+    common::WriteFileAtomic(fileName, SaveTextToBytes());
+}
+
+std::string TGameTextSet::SaveTextToBytes()
+{
     TTextFileWriter writer(static_cast<std::size_t>(CheckTextsForSaving()));
     const std::string prefix = common::Utf16ToNarrow(ItemPrefix);
     const std::string delimiter = common::Utf16ToNarrow(ItemInfoDelimiter);
@@ -240,7 +245,7 @@ void TGameTextSet::SaveTextToFile(const std::string& fileName)
             }
         }
     }
-    common::WriteFileAtomic(fileName, writer.Finish());
+    return writer.Finish();
 }
 
 void TGameTextSet::LoadTextFromFile(const std::string& fileName, bool optimized)
@@ -248,12 +253,17 @@ void TGameTextSet::LoadTextFromFile(const std::string& fileName, bool optimized)
     if (!common::FileExists(fileName)) {
         throw ECreateError("File does not exist: %s", {fileName}, LogProc);
     }
+    LoadTextFromBytes(common::ReadFileBytes(fileName), optimized);
+}
+
+void TGameTextSet::LoadTextFromBytes(std::string_view bytes, bool optimized)
+{
     // The lines joined with LF alone are the list's text without its CRs (a line never holds
     // one), and the lines are freed before the text is parsed.
     UString content;
     {
         common::TUnicodeLines list;
-        list.LoadFromFile(fileName);
+        list.LoadFromBytes(bytes);
         std::size_t length = 0;
         for (const auto& line : list.Lines) {
             length += line.size() + 1;

@@ -524,5 +524,59 @@ TEST_F(ScrivoxTest, BadInputGivesAClearMessageAndKeepsGoodFiles)
     }
 }
 
+// Two names of one file on a command line would make a run read what it overwrites, or write
+// one file twice: such a run is refused before it reads anything, and nothing changes.
+TEST_F(ScrivoxTest, FilesThatAreOneFileAreRefused)
+{
+    struct TCase {
+        const char* Label;
+        std::vector<std::string> Args;
+        std::string Error; // after "***ERROR: "
+    };
+    const TCase cases[] = {
+        {"text file is the optimize data",
+         {"-e", "game", "game.tbl", "text.txt", "./text.txt"},
+         "The text file text.txt and the optimize data file ./text.txt are the same file!"},
+        {"text file is the table",
+         {"-e", "game", "game.tbl", "game.tbl"},
+         "The text file game.tbl and the coding table game.tbl are the same file!"},
+        {"optimize data is the table through a link",
+         {"-b", "game", "game.tbl", "text.txt", "link.tbl"},
+         "The coding table game.tbl and the optimize data file link.tbl are the same file!"},
+        {"text file is an included table",
+         {"-e", "game", "main.tbl", "symbols.tbl"},
+         "The text file symbols.tbl and the included table " + std::string(File("./symbols.tbl")) +
+             " are the same file!"},
+        {"text file is a message file",
+         {"-e", "game", "game.tbl", "game/a.msg"},
+         "The text file game/a.msg and the message file game/a.msg are the same file!"},
+        {"build writes over its text file",
+         {"-b", "game", "game.tbl", "game/b.msg"},
+         "The text file game/b.msg and the message file game/b.msg are the same file!"},
+        {"build writes over its table",
+         {"-b", ".", "a.msg", "text.txt"},
+         "The coding table a.msg and the message file ./a.msg are the same file!"},
+    };
+    std::filesystem::create_directory(File("game"));
+    Write("game.tbl", AsciiTable());
+    Write("a.msg", AsciiTable());
+    Write("main.tbl", ".include ./symbols.tbl\n41=A\n00!=\n");
+    Write("symbols.tbl", "21=!\n");
+    std::filesystem::create_symlink("game.tbl", File("link.tbl"));
+    Write("game/a.msg", MessageFile({"A"}));
+    Write("game/b.msg", Utf16File("[@b.msg,1]\n\nB\n{E}\n\n"));
+    Write("text.txt", Utf16File("[@a.msg,1]\n\nA\n{E}\n\n"));
+    const auto before = testsupport::Snapshot(Dir.Path());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const TRunResult result = Run(c.Args);
+        EXPECT_EQ(result.Status, 1);
+        ASSERT_FALSE(result.Lines().empty());
+        EXPECT_EQ(result.Lines().back(), "***ERROR: " + c.Error);
+        EXPECT_EQ(result.Err, Target.Line("ECreateError"));
+        EXPECT_EQ(testsupport::Snapshot(Dir.Path()), before);
+    }
+}
+
 } // namespace
 } // namespace scrivox::test
