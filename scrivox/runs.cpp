@@ -169,6 +169,7 @@ std::vector<TMessageFileBytes> EncodeTextFile(const TCommandLine& commandLine, T
         set.LoadOptimData(commandLine.OptimizeData);
         console.WriteLine("Optimize data loaded!");
     }
+    set.RefuseDamagedText = true;
     set.LoadTextFromFile(commandLine.Text, commandLine.HasOptimizeData());
     console.WriteLine("Text loaded!");
     // Characters that no entry encodes become the game's question mark, or are left out

@@ -70,6 +70,12 @@ public:
     UString ItemInfoDelimiter;
     UString StringsEndDelimiter;
     UString StringsSeparator;
+    // When set, the text loader refuses a text file that is not the text file it expects: no
+    // item header, a header whose count does not convert or differs from the strings found, a
+    // damaged string block, and in optimized mode an item missing, named twice or holding more
+    // or fewer strings than its unlinked ones. The messages of the lenient loader come first,
+    // then an error naming the line of the text file, the item and the string.
+    bool RefuseDamagedText = false;
 
     // Installs logProc, the byte mask "{%2x}" and the default structure strings. The coding
     // table itself is loaded later with LoadTableFromFile.
@@ -169,7 +175,16 @@ private:
     std::int64_t CheckTextsForSaving();
     // Parses a text whose lines end in LF alone.
     void LoadCleanText(const UString& content, bool optimized);
-    void LoadHeader(const UString& header, int& pos, const UString& content, bool optimized);
+    void LoadHeader(const UString& header, int headerPos, int& pos, const UString& content,
+                    bool optimized);
+    // Logs nothing more; raises the located error of a damaged text file.
+    [[noreturn]] void FailDamagedText(const UString& content, int pos, const std::string& what);
+
+    // Where LoadItem is: the blocks it has read, the index of the string it reads and where its
+    // block starts, for the errors of a damaged text file.
+    int FBlockString = 0;
+    int FBlockIndex = 0;
+    int FBlockPos = 0;
     bool LoadOptimHeader(const std::string& line);
     void LoadOptimLink(const std::string& line, int current);
 };

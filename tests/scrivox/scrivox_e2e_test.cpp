@@ -397,27 +397,11 @@ TEST_F(ScrivoxTest, BadInputGivesAClearMessageAndKeepsGoodFiles)
          {{"game/a.msg", oldMsg}, {"text.txt", Utf16File("[@a.msg,1]\n\nHello\n\n")}},
          build,
          {"Table loaded!", "***ERROR: LoadItem: Unterminated string block!",
-          "***ERROR: Invalid Structure!"},
+          "***ERROR: Invalid Structure!",
+          "***ERROR: Damaged text file at line 3: a.msg, string 0: the string has no end mark"},
          1,
          err,
          {"game/a.msg"}},
-        {"missing separator",
-         {{"text.txt", Utf16File("[@a.msg,2]\n\nA\n{E}\nB\n{E}\n\n")}},
-         build,
-         {"Table loaded!", "***ERROR: LoadItem: Structure is damaged!", "Text loaded!",
-          "[1/1] a.msg", "Done!"},
-         0,
-         "",
-         {}},
-        {"count not a number",
-         {{"text.txt", Utf16File("[@a.msg,two]\n\nA\n{E}\n\n")}},
-         build,
-         {"Table loaded!", "***ERROR: Invalid integer string: \"two\", Code: 1",
-          "***WARNING: Different strings count in a.msg: 0 != 1", "Text loaded!", "[1/1] a.msg",
-          "Done!"},
-         0,
-         "",
-         {}},
         {"header naming no item in optimized mode",
          {{"game/a.msg", oldMsg},
           {"opt.txt", "[@a.msg,1]\r\n\r\n"},
@@ -521,6 +505,124 @@ TEST_F(ScrivoxTest, BadInputGivesAClearMessageAndKeepsGoodFiles)
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
             EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
         }
+    }
+}
+
+// A text file that is not the one the build expects builds nothing: the loader's own messages
+// come first, then one error naming the line, the message file and the string.
+TEST_F(ScrivoxTest, ADamagedTextFileBuildsNothing)
+{
+    struct TCase {
+        const char* Label;
+        std::string Text;
+        std::string Optim; // empty: a plain build
+        Lines Messages;    // the log lines of the text's loading
+    };
+    const std::string twoItems = "[@a.msg,2]\n\nA\n{E}\n\nB\n{E}\n\n[@b.msg,1]\n\nC\n{E}\n\n";
+    const std::string linked = "[@a.msg,3]\r\n2,a.msg,0\r\n\r\n[@b.msg,1]\r\n\r\n";
+    const TCase cases[] = {
+        {"empty file",
+         "",
+         "",
+         {"***ERROR: Damaged text file: it holds no item header (is it empty, or not a text file "
+          "this tool wrote?)"}},
+        {"another encoding",
+         std::string("\x00\x00\xFE\xFF\x00\x00\x00[", 8),
+         "",
+         {"***ERROR: Damaged text file: it holds no item header (is it empty, or not a text file "
+          "this tool wrote?)"}},
+        {"count not a number",
+         Utf16File("[@a.msg,two]\n\nA\n{E}\n\n"),
+         "",
+         {"***ERROR: Invalid integer string: \"two\", Code: 1",
+          "***ERROR: Damaged text file at line 1: a.msg: the header's string count is no number "
+          "(did the header lose its empty line?)"}},
+        {"header lost its empty line",
+         Utf16File("[@a.msg,1]\nA\n{E}\n\n[@b.msg,1]\n\nC\n{E}\n\n"),
+         "",
+         {"***ERROR: Invalid integer string: \"1]", "A", "{E}", "", "[@b.msg\", Code: 2",
+          "***ERROR: Damaged text file at line 1: a.msg: the header's string count is no number "
+          "(did the header lose its empty line?)"}},
+        {"block lost its empty line",
+         Utf16File("[@a.msg,2]\n\nA\n{E}\nB\n{E}\n\n"),
+         "",
+         {"***ERROR: LoadItem: Structure is damaged!",
+          "***ERROR: Damaged text file at line 4: a.msg, string 0: its end mark {E} is not "
+          "followed by an empty line"}},
+        {"fewer strings than the header counts",
+         Utf16File("[@a.msg,3]\n\nA\n{E}\n\nB\n{E}\n\n"),
+         "",
+         {"***WARNING: Different strings count in a.msg: 3 != 2",
+          "***ERROR: Damaged text file at line 1: a.msg: its header counts 3 strings, the text "
+          "holds 2 (a text extracted with optimize data builds only with that optimize data "
+          "file: is it missing?)"}},
+        {"more strings than the header counts",
+         Utf16File(twoItems.substr(0, twoItems.find("[@b")) + "X\n{E}\n\n"),
+         "",
+         {"***WARNING: Different strings count in a.msg: 2 != 3",
+          "***ERROR: Damaged text file at line 1: a.msg: its header counts 2 strings, the text "
+          "holds 3"}},
+        {"optimized: a block missing",
+         Utf16File("[@a.msg,3]\n\nA\n{E}\n\n[@b.msg,1]\n\nC\n{E}\n\n"),
+         linked,
+         {"***ERROR: Damaged text file at line 3: a.msg: the item holds 1 strings, the optimize "
+          "data expects 2"}},
+        {"optimized: a block too many",
+         Utf16File("[@a.msg,3]\n\nA\n{E}\n\nB\n{E}\n\nX\n{E}\n\n[@b.msg,1]\n\nC\n{E}\n\n"),
+         linked,
+         {"***ERROR: LoadItem: Too many strings in a.msg!", "***ERROR: Invalid Structure!",
+          "***ERROR: Damaged text file at line 9: a.msg, string 3: the item holds more strings "
+          "than the optimize data gives it"}},
+        {"optimized: an item missing",
+         Utf16File("[@a.msg,3]\n\nA\n{E}\n\nB\n{E}\n\n"),
+         linked,
+         {"***ERROR: Damaged text file: it holds no strings for b.msg, which the optimize data "
+          "names"}},
+        {"optimized: an item twice",
+         Utf16File("[@a.msg,3]\n\nA\n{E}\n\nB\n{E}\n\n[@a.msg,3]\n\nA\n{E}\n\nB\n{E}\n\n"),
+         linked,
+         {"***ERROR: Damaged text file at line 9: a.msg: the item is named a second time"}},
+    };
+    std::filesystem::create_directory(File("game"));
+    Write("game.tbl", AsciiTable());
+    Write("game/a.msg", "old a");
+    Write("game/b.msg", "old b");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        Write("text.txt", c.Text);
+        Write("opt.txt", c.Optim);
+        std::vector<std::string> args = {"-b", "game", "game.tbl", "text.txt"};
+        Lines expected = {"Table loaded!"};
+        if (!c.Optim.empty()) {
+            args.push_back("opt.txt");
+            expected.push_back("Optimize data loaded!");
+        }
+        expected.insert(expected.end(), c.Messages.begin(), c.Messages.end());
+        const TRunResult result = Run(args);
+        EXPECT_EQ(result.Status, 1);
+        EXPECT_EQ(result.Lines(), expected);
+        EXPECT_EQ(result.Err, Target.Line("ECreateError"));
+        EXPECT_EQ(Read("game/a.msg"), "old a");
+        EXPECT_EQ(Read("game/b.msg"), "old b");
+    }
+}
+
+// Editors write UTF-16 without a byte order mark too; such a text file builds as usual.
+TEST_F(ScrivoxTest, UnmarkedUtf16TextFilesBuild)
+{
+    std::filesystem::create_directory(File("game"));
+    Write("game.tbl", AsciiTable());
+    const std::string little = Utf16File("[@a.msg,1]\n\nHello\n{E}\n\n").substr(2);
+    std::string big = little;
+    for (std::size_t i = 0; i + 1 < big.size(); i += 2) {
+        std::swap(big[i], big[i + 1]);
+    }
+    for (const std::string& text : {little, big}) {
+        Write("text.txt", text);
+        std::filesystem::remove(File("game/a.msg"));
+        const TRunResult result = Run({"-b", "game", "game.tbl", "text.txt"});
+        EXPECT_EQ(result.Status, 0) << result.Out;
+        EXPECT_EQ(Read("game/a.msg"), MessageFile({"Hello"}));
     }
 }
 
