@@ -364,4 +364,55 @@ void TTable::TextToBytes(const UString& text, TByteArray& bytes)
     bytes = DefaultBytes;
 }
 
+TEncodeCheck::TEncodeCheck(const TTable& table)
+    : FTable(table)
+    , FAlone(0x10000, false)
+{
+    for (const TTableRecord& entry : table.Table) {
+        if (entry.Text.size() == 1) {
+            FAlone[entry.Text[0]] = true;
+        }
+    }
+}
+
+UString TEncodeCheck::Unencodable(const UString& text) const
+{
+    if (std::all_of(text.begin(), text.end(), [this](char16_t c) { return FAlone[c]; })) {
+        return UString();
+    }
+    // The encoder's own walk: an escape, else the first entry in table order whose text comes
+    // next, else the default bytes for one unit.
+    const TByteMaskView mask = MaskOf(FTable);
+    UString missing;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::uint8_t byte = 0;
+        std::size_t consumed = 0;
+        const std::u16string_view rest = std::u16string_view(text).substr(pos);
+        if (MatchByteMask(mask, rest, byte, consumed)) {
+            pos += consumed;
+            continue;
+        }
+        std::size_t length = 0;
+        for (const TTableRecord& entry : FTable.Table) {
+            if (!entry.Text.empty() && rest.substr(0, entry.Text.size()) == entry.Text) {
+                length = entry.Text.size();
+                break;
+            }
+        }
+        if (length == 0) {
+            // A character beyond U+FFFF is two units, each given the default bytes.
+            const bool pair = text[pos] >= 0xD800 && text[pos] < 0xDC00 && pos + 1 < text.size() &&
+                              text[pos + 1] >= 0xDC00 && text[pos + 1] < 0xE000;
+            const UString character = text.substr(pos, pair ? 2 : 1);
+            if (missing.find(character) == UString::npos) {
+                missing += character;
+            }
+            length = character.size();
+        }
+        pos += length;
+    }
+    return missing;
+}
+
 } // namespace codingtable

@@ -124,4 +124,19 @@ private:
     std::unordered_set<std::string> FOpenFiles;
 };
 
+// Finds the characters of a text that table cannot encode (those it gives DefaultBytes for). A
+// character with an entry of its own is always encoded, so only texts holding others take the
+// encoder's full walk. The table must not change while the check lives.
+class TEncodeCheck {
+public:
+    explicit TEncodeCheck(const TTable& table);
+    // The characters of text the table cannot encode, each once, in the order they first occur.
+    UString Unencodable(const UString& text) const;
+
+private:
+    const TTable& FTable;
+    // Bit u is set when some entry's whole text is the unit u.
+    std::vector<bool> FAlone;
+};
+
 } // namespace codingtable

@@ -91,9 +91,10 @@ public:
     // Appends an item with no strings. Names are not checked: empty and repeated names are kept.
     void AddItem(const std::string& name);
     // Decodes a new string of the last item from data (size bytes available). Returns whether
-    // stop data ended it. Error "TGameTextSet.AddString: Nowhere to add!" without items.
+    // stop data ended it, and *consumed (when given) how many bytes it took. Error
+    // "TGameTextSet.AddString: Nowhere to add!" without items.
     bool AddString(const std::uint8_t* data, std::size_t size, int maxLen,
-                   const TLeadBytes& leadBytes);
+                   const TLeadBytes& leadBytes, std::size_t* consumed = nullptr);
     // Appends text to item index; error "TGameTextSet.AddString: Array out of bounds! (%d/%d)".
     void AddString(int index, const UString& text);
     // The index of the first item named name, or of item n for "#n" (any integer form). Never

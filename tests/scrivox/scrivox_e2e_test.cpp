@@ -626,6 +626,119 @@ TEST_F(ScrivoxTest, UnmarkedUtf16TextFilesBuild)
     }
 }
 
+// The extract reads what it wrote back as the build would and names every string that would not
+// come back to the same bytes, with its cause; the files are written all the same.
+TEST_F(ScrivoxTest, TheExtractWarnsAboutStringsThatWillNotComeBack)
+{
+    struct TCase {
+        const char* Label;
+        std::string TableLines;
+        std::string String;
+        std::string Reason;
+    };
+    const TCase cases[] = {
+        {"item prefix", "", "[@x",
+         "it begins with \"[@\", which the text file takes for the start of a message file"},
+        {"end mark", "7B={\r\n7D=}\r\n", "A\n{E}B",
+         "it holds the end mark \"{E}\" at the start of a line, which the text file takes for "
+         "the end of the string"},
+        {"carriage return", "0D=\\r\r\n", "A\rB",
+         "it holds a carriage return, which the text file turns into a line break"},
+        {"raw-byte escape", "01={41}\r\n", "\x01",
+         "the table gives other bytes for its text: it holds text that reads as a raw-byte "
+         "escape, or two codes of the table share one text"},
+        {"two codes, one text", "80=A\r\n", "\x80",
+         "the table gives other bytes for its text: two codes of the table share one text, or "
+         "the string ends with other stop data than the table's first"},
+    };
+    std::filesystem::create_directory(File("game"));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        Write("game.tbl", AsciiTable() + ".format\r\n" + c.TableLines);
+        Write("game/a.msg", MessageFile({c.String}));
+        Write("game/b.msg", MessageFile({"Fine"}));
+        std::filesystem::remove(File("text.txt"));
+        const TRunResult result = Run({"-e", "game", "game.tbl", "text.txt"});
+        EXPECT_EQ(result.Status, 0) << result.Err;
+        const std::string reason = c.Label == std::string("item prefix")
+                                       ? "an earlier string breaks the text file, so that this "
+                                         "one is lost"
+                                       : "";
+        Lines expected = {"a.msg", "b.msg",
+                          "***WARNING: a.msg, string 0 will not come back as it was: " + c.Reason};
+        if (!reason.empty()) {
+            expected.push_back("***WARNING: b.msg, string 0 will not come back as it was: " +
+                               reason);
+        }
+        expected.push_back("***WARNING: " + std::string(reason.empty() ? "1" : "2") +
+                           " strings will not come back as they were when the text file is built");
+        expected.push_back("Done!");
+        EXPECT_EQ(result.Lines(), expected);
+        EXPECT_TRUE(Exists("text.txt"));
+    }
+
+    // Strings that come back, linked duplicates included, give no warning.
+    Write("game.tbl", AsciiTable());
+    Write("game/a.msg", MessageFile({"Hello", "Two\nlines", "", "Hello"}));
+    Write("game/b.msg", MessageFile({"Hello", ""}));
+    const TRunResult clean = Run({"-e", "game", "game.tbl", "text.txt", "opt.txt"});
+    EXPECT_EQ(clean.Lines(),
+              (Lines{"a.msg", "b.msg", "Optimizing...", "[1/2] a.msg", "[2/2] b.msg", "Done!"}));
+}
+
+TEST_F(ScrivoxTest, NamesTheTextFileCannotCarryAreRefused)
+{
+    struct TCase {
+        std::string Name;
+        std::string Reason;
+    };
+    const TCase cases[] = {
+        {"a,b.msg", "a comma or \"]\" ends the name in the text file"},
+        {"a]b.msg", "a comma or \"]\" ends the name in the text file"},
+        {"a\nb.msg", "a line break cuts the name in the text file"},
+        {"#1.msg", "a name starting with \"#\" reads as an item number"},
+        {"\xE9t\xE9.msg", "its characters do not come back through the text file's encoding"},
+    };
+    Write("game.tbl", AsciiTable());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        std::filesystem::create_directory(dir.File("game"));
+        WriteAll(dir.File("game/" + c.Name), MessageFile({"A"}));
+        const TRunResult result =
+            RunScrivox({"-e", "game", File("game.tbl"), "text.txt"}, dir.File(""));
+        EXPECT_EQ(result.Status, 1);
+        EXPECT_EQ(result.Out, Target.Line("Vantrel text extractor/paster by the Vantrel team") +
+                                  Target.Line("Made for game translators by the Vantrel tools "
+                                              "project") +
+                                  Target.Line("***ERROR: The message file name " + c.Name +
+                                              " cannot go into the text file: " + c.Reason + "!"));
+        EXPECT_FALSE(std::filesystem::exists(dir.File("text.txt")));
+    }
+}
+
+// The build names every string holding characters the table cannot encode, and what it holds.
+TEST_F(ScrivoxTest, TheBuildNamesCharactersTheTableCannotEncode)
+{
+    std::filesystem::create_directory(File("game"));
+    Write("game.tbl", AsciiTable() + "C3A9=\xC3\xA9!\r\n");
+    Write("text.txt", Utf16File("[@a.msg,3]\n\nA\u00E9\u00FC\u00E9B\u00FC\n{E}\n\n\u00E9!\n{E}\n\n"
+                                "x\U0001F600y\n{E}\n\n"));
+    const TRunResult result = Run({"-b", "game", "game.tbl", "text.txt"});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(
+        result.Lines(),
+        (Lines{"Table loaded!", "Text loaded!", "[1/1] a.msg",
+               "***WARNING: a.msg, string 0 holds characters the table cannot encode: "
+               "\u00E9\u00FC",
+               "***WARNING: a.msg, string 2 holds characters the table cannot encode: "
+               "\U0001F600",
+               "***WARNING: 2 strings hold characters the table cannot encode; they are built "
+               "with the table's question mark, or without those characters when it has none",
+               "Done!"}));
+    EXPECT_EQ(Read("game/a.msg"), MessageFile({"A???B?", "\xC3\xA9", "x??y"}));
+}
+
 // Two names of one file on a command line would make a run read what it overwrites, or write
 // one file twice: such a run is refused before it reads anything, and nothing changes.
 TEST_F(ScrivoxTest, FilesThatAreOneFileAreRefused)
