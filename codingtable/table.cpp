@@ -366,18 +366,23 @@ void TTable::TextToBytes(const UString& text, TByteArray& bytes)
 
 TEncodeCheck::TEncodeCheck(const TTable& table)
     : FTable(table)
-    , FAlone(0x10000, false)
+    , FAlone(0x10000, 0)
+    , FStartingWith(0x10000)
 {
-    for (const TTableRecord& entry : table.Table) {
-        if (entry.Text.size() == 1) {
-            FAlone[entry.Text[0]] = true;
+    for (std::size_t i = 0; i < table.Table.size(); ++i) {
+        const UString& text = table.Table[i].Text;
+        if (text.size() == 1) {
+            FAlone[text[0]] = 1;
+        }
+        if (!text.empty()) {
+            FStartingWith[text[0]].push_back(static_cast<std::int32_t>(i));
         }
     }
 }
 
 UString TEncodeCheck::Unencodable(const UString& text) const
 {
-    if (std::all_of(text.begin(), text.end(), [this](char16_t c) { return FAlone[c]; })) {
+    if (std::all_of(text.begin(), text.end(), [this](char16_t c) { return FAlone[c] != 0; })) {
         return UString();
     }
     // The encoder's own walk: an escape, else the first entry in table order whose text comes
@@ -394,9 +399,10 @@ UString TEncodeCheck::Unencodable(const UString& text) const
             continue;
         }
         std::size_t length = 0;
-        for (const TTableRecord& entry : FTable.Table) {
-            if (!entry.Text.empty() && rest.substr(0, entry.Text.size()) == entry.Text) {
-                length = entry.Text.size();
+        for (const std::int32_t index : FStartingWith[rest[0]]) {
+            const UString& entryText = FTable.Table[static_cast<std::size_t>(index)].Text;
+            if (rest.substr(0, entryText.size()) == entryText) {
+                length = entryText.size();
                 break;
             }
         }

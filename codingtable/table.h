@@ -135,8 +135,10 @@ public:
 
 private:
     const TTable& FTable;
-    // Bit u is set when some entry's whole text is the unit u.
-    std::vector<bool> FAlone;
+    // Non-zero at u when some entry's whole text is the unit u (bytes: faster to test than bits).
+    std::vector<std::uint8_t> FAlone;
+    // The entries whose text starts with each unit, in table order, so the walk tries only those.
+    std::vector<std::vector<std::int32_t>> FStartingWith;
 };
 
 } // namespace codingtable

@@ -303,6 +303,34 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
     console.WriteLine("Done!");
 }
 
+namespace {
+
+// How many unlinked strings the optimize data may ask for: the text file's end marks (in any of
+// the encodings it may come in) with some room, so that a count slightly off still reaches the
+// text loader's precise message. A text file that cannot be read has no bound here; reading it
+// fails later.
+std::int64_t CountTextBlocks(const std::string& textFile)
+{
+    if (!common::FileExists(textFile)) {
+        return textset::TGameTextSet::NoBudget;
+    }
+    const std::string bytes = common::ReadFileBytes(textFile);
+    const std::string_view marks[] = {"{E}", std::string_view("{\0E\0}\0", 6),
+                                      std::string_view("\0{\0E\0}", 6)};
+    std::int64_t most = 0;
+    for (const std::string_view mark : marks) {
+        std::int64_t count = 0;
+        for (std::size_t at = bytes.find(mark); at != std::string::npos;
+             at = bytes.find(mark, at + 1)) {
+            ++count;
+        }
+        most = std::max(most, count);
+    }
+    return most + 65536;
+}
+
+} // namespace
+
 std::vector<TMessageFileBytes> EncodeTextFile(const TCommandLine& commandLine, TConsole& console)
 {
     RefuseClashingFiles(CommandLineFiles(commandLine), console.LogProc());
@@ -310,7 +338,7 @@ std::vector<TMessageFileBytes> EncodeTextFile(const TCommandLine& commandLine, T
     set.LoadTableFromFile(commandLine.Table, false);
     console.WriteLine("Table loaded!");
     if (commandLine.HasOptimizeData()) {
-        set.LoadOptimData(commandLine.OptimizeData);
+        set.LoadOptimData(commandLine.OptimizeData, CountTextBlocks(commandLine.Text));
         console.WriteLine("Optimize data loaded!");
     }
     set.RefuseDamagedText = true;

@@ -4,6 +4,7 @@
 #include "common/line_list.h"
 #include "common/types.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -155,13 +156,17 @@ public:
     void SaveOptimData(const std::string& fileName);
     // The bytes SaveOptimData writes.
     std::string SaveOptimDataToBytes();
-    // File errors pass through unlogged.
-    void LoadOptimData(const std::string& fileName);
+    // File errors pass through unlogged. unlinkedBudget as for LoadOptimDataFromList.
+    void LoadOptimData(const std::string& fileName, std::int64_t unlinkedBudget = NoBudget);
     // The optimize data file's bytes, read as LoadOptimData reads the file.
-    void LoadOptimDataFromBytes(std::string_view bytes);
+    void LoadOptimDataFromBytes(std::string_view bytes, std::int64_t unlinkedBudget = NoBudget);
     // Replaces the items with those the lines describe. A count or index that is no number ends
-    // the load with common::EConvertError.
-    void LoadOptimDataFromList(const common::TNarrowLines& list);
+    // the load with common::EConvertError. The strings the headers count beyond their link lines
+    // must fit unlinkedBudget (the text blocks that can fill them), else the error "Optimize
+    // data: the header %s counts more strings than the text file holds!".
+    void LoadOptimDataFromList(const common::TNarrowLines& list,
+                               std::int64_t unlinkedBudget = NoBudget);
+    static constexpr std::int64_t NoBudget = INT64_MAX;
 
 private:
     TGameTextArray FItems;
@@ -186,7 +191,7 @@ private:
     int FBlockString = 0;
     int FBlockIndex = 0;
     int FBlockPos = 0;
-    bool LoadOptimHeader(const std::string& line);
+    bool LoadOptimHeader(const std::string& line, std::int64_t links, std::int64_t& unlinkedBudget);
     void LoadOptimLink(const std::string& line, int current);
 };
 

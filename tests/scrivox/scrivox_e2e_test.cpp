@@ -438,6 +438,16 @@ TEST_F(ScrivoxTest, BadInputGivesAClearMessageAndKeepsGoodFiles)
          0,
          "",
          {}},
+        {"optimize data count far beyond the text file",
+         {{"game/a.msg", oldMsg},
+          {"opt.txt", "[@a.msg,16000000]\r\n\r\n"},
+          {"text.txt", Utf16File("[@a.msg,1]\n\nA\n{E}\n\n")}},
+         buildOpt,
+         {"Table loaded!", "***ERROR: Optimize data: the header [@a.msg,16000000] counts more "
+                           "strings than the text file holds!"},
+         1,
+         err,
+         {"game/a.msg"}},
         {"missing optimize data",
          {{"text.txt", Utf16File("[@a.msg,1]\n\nA\n{E}\n\n")}},
          buildOpt,
@@ -737,6 +747,32 @@ TEST_F(ScrivoxTest, TheBuildNamesCharactersTheTableCannotEncode)
                "with the table's question mark, or without those characters when it has none",
                "Done!"}));
     EXPECT_EQ(Read("game/a.msg"), MessageFile({"A???B?", "\xC3\xA9", "x??y"}));
+}
+
+// Includes nest only so deep: a chain past the limit is an error, not a crash, and a long chain
+// within it loads.
+TEST_F(ScrivoxTest, IncludesNestOnlySoDeep)
+{
+    std::filesystem::create_directory(File("game"));
+    Write("game/a.msg", MessageFile({"A"}));
+    for (int depth : {64, 65}) {
+        SCOPED_TRACE(depth);
+        for (int i = 1; i < depth; ++i) {
+            Write("t" + std::to_string(i) + ".tbl",
+                  ".include t" + std::to_string(i + 1) + ".tbl\n");
+        }
+        Write("t" + std::to_string(depth) + ".tbl", "41=A\n00!=\n");
+        const TRunResult result = Run({"-e", "game", "t1.tbl", "text.txt"});
+        if (depth == 64) {
+            EXPECT_EQ(result.Status, 0) << result.Out;
+        } else {
+            EXPECT_EQ(result.Status, 1);
+            EXPECT_EQ(
+                result.Lines(),
+                Lines{"***ERROR: TGameText.LoadTable: Includes nested deeper than 64 files: " +
+                      File("t65.tbl")});
+        }
+    }
 }
 
 // Two names of one file on a command line would make a run read what it overwrites, or write
