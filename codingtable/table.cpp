@@ -84,17 +84,19 @@ bool ParseEntryLine(const UString& line, TTableRecord& entry)
 // own includes is caught instead of recursing without end.
 class TOpenFileGuard {
 public:
-    TOpenFileGuard(std::vector<std::string>& openFiles, const std::string& fileName)
+    TOpenFileGuard(std::unordered_set<std::string>& openFiles, std::string key)
         : FOpenFiles(openFiles)
+        , FKey(std::move(key))
     {
-        FOpenFiles.push_back(fileName);
+        FOpenFiles.insert(FKey);
     }
     TOpenFileGuard(const TOpenFileGuard&) = delete;
     TOpenFileGuard& operator=(const TOpenFileGuard&) = delete;
-    ~TOpenFileGuard() { FOpenFiles.pop_back(); }
+    ~TOpenFileGuard() { FOpenFiles.erase(FKey); }
 
 private:
-    std::vector<std::string>& FOpenFiles;
+    std::unordered_set<std::string>& FOpenFiles;
+    std::string FKey;
 };
 
 } // namespace
@@ -113,17 +115,24 @@ void TTable::LoadTableFromFile(const std::string& fileName, bool include)
     if (!common::FileExists(fileName)) {
         throw ECreateError("File does not exist: %s", {fileName}, LogProc);
     }
-    for (const std::string& open : FOpenFiles) {
-        if (common::SameFile(open, fileName)) {
-            throw ECreateError("TGameText.LoadTable: Include loop: %s", {fileName}, LogProc);
-        }
+    std::string key = common::FileKey(fileName);
+    if (FOpenFiles.count(key) != 0) {
+        throw ECreateError("TGameText.LoadTable: Include loop: %s", {fileName}, LogProc);
     }
+    if (static_cast<int>(FOpenFiles.size()) >= MaxIncludeDepth) {
+        throw ECreateError("TGameText.LoadTable: Includes nested deeper than %d files: %s",
+                           {MaxIncludeDepth, fileName}, LogProc);
+    }
+    if (!include) {
+        LoadedFiles.clear();
+    }
+    LoadedFiles.push_back(fileName);
     const std::string kept = FileName;
     FileName = common::ExpandFileName(fileName);
     common::TUnicodeLines list;
     list.LoadFromFile(fileName);
     {
-        TOpenFileGuard guard(FOpenFiles, FileName);
+        TOpenFileGuard guard(FOpenFiles, std::move(key));
         LoadTable(&list, include);
     }
     if (include) {
@@ -353,6 +362,63 @@ void TTable::TextToBytes(const UString& text, TByteArray& bytes)
         }
     }
     bytes = DefaultBytes;
+}
+
+TEncodeCheck::TEncodeCheck(const TTable& table)
+    : FTable(table)
+    , FAlone(0x10000, 0)
+    , FStartingWith(0x10000)
+{
+    for (std::size_t i = 0; i < table.Table.size(); ++i) {
+        const UString& text = table.Table[i].Text;
+        if (text.size() == 1) {
+            FAlone[text[0]] = 1;
+        }
+        if (!text.empty()) {
+            FStartingWith[text[0]].push_back(static_cast<std::int32_t>(i));
+        }
+    }
+}
+
+UString TEncodeCheck::Unencodable(const UString& text) const
+{
+    if (std::all_of(text.begin(), text.end(), [this](char16_t c) { return FAlone[c] != 0; })) {
+        return UString();
+    }
+    // The encoder's own walk: an escape, else the first entry in table order whose text comes
+    // next, else the default bytes for one unit.
+    const TByteMaskView mask = MaskOf(FTable);
+    UString missing;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::uint8_t byte = 0;
+        std::size_t consumed = 0;
+        const std::u16string_view rest = std::u16string_view(text).substr(pos);
+        if (MatchByteMask(mask, rest, byte, consumed)) {
+            pos += consumed;
+            continue;
+        }
+        std::size_t length = 0;
+        for (const std::int32_t index : FStartingWith[rest[0]]) {
+            const UString& entryText = FTable.Table[static_cast<std::size_t>(index)].Text;
+            if (rest.substr(0, entryText.size()) == entryText) {
+                length = entryText.size();
+                break;
+            }
+        }
+        if (length == 0) {
+            // A character beyond U+FFFF is two units, each given the default bytes.
+            const bool pair = text[pos] >= 0xD800 && text[pos] < 0xDC00 && pos + 1 < text.size() &&
+                              text[pos + 1] >= 0xDC00 && text[pos + 1] < 0xE000;
+            const UString character = text.substr(pos, pair ? 2 : 1);
+            if (missing.find(character) == UString::npos) {
+                missing += character;
+            }
+            length = character.size();
+        }
+        pos += length;
+    }
+    return missing;
 }
 
 } // namespace codingtable

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace codingtable {
@@ -57,6 +58,8 @@ public:
     // as many others, call TableChanged. Debug builds assert that no change went unnoticed.
     TCodeTable Table;
     TLogProc LogProc;
+    // Every file LoadTableFromFile has read into the table, the top-level table first, as named.
+    std::vector<std::string> LoadedFiles;
     UString ByteMask;
     UString ByteFormat;
 
@@ -67,9 +70,13 @@ public:
 
     virtual void SetLogProc(TLogProc proc);
 
+    // Includes nest at most this deep: deeper chains are an error, long before the stack runs out.
+    static constexpr int MaxIncludeDepth = 64;
+
     // Loads a table file. include is false for the top-level table (the table is emptied
     // first) and true for included files (entries are appended). Throws ECreateError "File does
-    // not exist: %s"; file errors pass through as EInOutError.
+    // not exist: %s"; a file that includes itself, directly or not, or includes nested deeper
+    // than MaxIncludeDepth, is an ECreateError too; file errors pass through as EInOutError.
     void LoadTableFromFile(const std::string& fileName, bool include);
     // Reads table lines; unless append is true the table is emptied first. A null list is the
     // error "TGameText.LoadTable: List does not assigned!".
@@ -118,8 +125,25 @@ private:
 
     // Lookup structures over Table, rebuilt whenever Table has changed since they were built.
     std::unique_ptr<TCodecIndex> FIndex;
-    // The files being loaded, outermost first, to catch a table that includes itself.
-    std::vector<std::string> FOpenFiles;
+    // The files being loaded (by common::FileKey), to catch a table that includes itself.
+    std::unordered_set<std::string> FOpenFiles;
+};
+
+// Finds the characters of a text that table cannot encode (those it gives DefaultBytes for). A
+// character with an entry of its own is always encoded, so only texts holding others take the
+// encoder's full walk. The table must not change while the check lives.
+class TEncodeCheck {
+public:
+    explicit TEncodeCheck(const TTable& table);
+    // The characters of text the table cannot encode, each once, in the order they first occur.
+    UString Unencodable(const UString& text) const;
+
+private:
+    const TTable& FTable;
+    // Non-zero at u when some entry's whole text is the unit u (bytes: faster to test than bits).
+    std::vector<std::uint8_t> FAlone;
+    // The entries whose text starts with each unit, in table order, so the walk tries only those.
+    std::vector<std::vector<std::int32_t>> FStartingWith;
 };
 
 } // namespace codingtable

@@ -4,13 +4,21 @@
 #include "common/errors.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <system_error>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 namespace common {
 
 namespace fs = std::filesystem;
@@ -27,14 +35,148 @@ std::string Reason(int err)
     throw EInOutError(std::string(what) + " \"" + fileName + "\": " + Reason(err));
 }
 
-std::string TemporaryNameBeside(const std::string& fileName)
+// A short name in the folder of target: a fixed prefix and a few random characters, so that a
+// target whose name is as long as the file system allows still has room for its temporary.
+std::string TemporaryNameBeside(const std::string& target)
 {
     static std::mt19937_64 random{std::random_device{}()};
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%08llx.tmp",
+    char name[24];
+    std::snprintf(name, sizeof name, ".sx%08llx.tmp",
                   static_cast<unsigned long long>(random() & 0xFFFFFFFFull));
-    return fileName + suffix;
+    return ExtractFilePath(target) + name;
 }
+
+#ifndef _WIN32
+// The temporary files of this process that are not committed yet, for the signal handler. The
+// list changes only while the signals it serves are blocked, so the handler never sees it half
+// changed.
+std::vector<char*>& PendingTemporaries()
+{
+    static std::vector<char*> pending;
+    return pending;
+}
+
+constexpr int CleanedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
+
+extern "C" void RemoveTemporariesAndStop(int signal)
+{
+    for (char* name : PendingTemporaries()) {
+        unlink(name);
+    }
+    // The signal then does what it would have done without this handler.
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+// Blocks the cleaned signals for as long as it lives.
+class TSignalBlock {
+public:
+    TSignalBlock()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int signal : CleanedSignals) {
+            sigaddset(&set, signal);
+        }
+        pthread_sigmask(SIG_BLOCK, &set, &FOld);
+    }
+    TSignalBlock(const TSignalBlock&) = delete;
+    TSignalBlock& operator=(const TSignalBlock&) = delete;
+    ~TSignalBlock() { pthread_sigmask(SIG_SETMASK, &FOld, nullptr); }
+
+private:
+    sigset_t FOld{};
+};
+
+void InstallSignalCleanup()
+{
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    for (int signal : CleanedSignals) {
+        struct sigaction old {};
+        // A signal the process ignores, or handles itself, is left as it is.
+        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_DFL &&
+            (old.sa_flags & SA_SIGINFO) == 0) {
+            struct sigaction action {};
+            action.sa_handler = RemoveTemporariesAndStop;
+            sigemptyset(&action.sa_mask);
+            for (int other : CleanedSignals) {
+                sigaddset(&action.sa_mask, other);
+            }
+            sigaction(signal, &action, nullptr);
+        }
+    }
+}
+
+void AddPending(const std::string& temporary)
+{
+    InstallSignalCleanup();
+    char* copy = strdup(temporary.c_str());
+    if (copy == nullptr) {
+        throw std::bad_alloc();
+    }
+    TSignalBlock block;
+    try {
+        PendingTemporaries().push_back(copy);
+    } catch (...) {
+        std::free(copy);
+        throw;
+    }
+}
+
+void DropPending(const std::string& temporary)
+{
+    TSignalBlock block;
+    auto& pending = PendingTemporaries();
+    for (auto it = pending.begin(); it != pending.end(); ++it) {
+        if (temporary == *it) {
+            std::free(*it);
+            pending.erase(it);
+            return;
+        }
+    }
+}
+
+// Where writing fileName really goes: the file at the end of its chain of symbolic links (which
+// need not exist yet), so that replacing it keeps every link a link.
+std::string FollowLinks(const std::string& fileName)
+{
+    std::string current = fileName;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return current;
+        }
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1,
+                           '\0');
+        const ssize_t length = readlink(current.c_str(), target.data(), target.size());
+        if (length < 0) {
+            Fail("cannot write", fileName, errno);
+        }
+        target.resize(static_cast<std::size_t>(length));
+        current = !target.empty() && target[0] == '/' ? target : ExtractFilePath(current) + target;
+    }
+    Fail("cannot write", fileName, ELOOP);
+}
+
+int WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+#endif
 
 } // namespace
 
@@ -115,32 +257,145 @@ std::string ReadFileBytes(const std::string& fileName)
     return bytes;
 }
 
-void WriteFileAtomic(const std::string& fileName, std::string_view bytes)
+TFileReplacement::TFileReplacement() = default;
+
+TFileReplacement::~TFileReplacement()
 {
-    std::error_code ec;
-    if (fs::is_directory(ToPath(fileName), ec)) {
+    for (const TStaged& staged : FStaged) {
+        std::error_code ec;
+        fs::remove(ToPath(staged.Temporary), ec);
+#ifndef _WIN32
+        DropPending(staged.Temporary);
+#endif
+    }
+}
+
+#ifndef _WIN32
+void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes)
+{
+    const std::string target = FollowLinks(fileName);
+    struct stat old {};
+    const bool exists = stat(target.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) {
         Fail("cannot write", fileName, EISDIR);
     }
+    // Root may write anything, so the permission bits are looked at here: a file nobody may
+    // write stays as it is, whoever runs the program.
+    if (exists &&
+        ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(target.c_str(), W_OK) != 0)) {
+        Fail("cannot write", fileName, EACCES);
+    }
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporary = TemporaryNameBeside(target);
+        // Listed before it exists, so that no moment passes in which a signal would leave it.
+        AddPending(temporary);
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            const int err = errno;
+            DropPending(temporary);
+            if (err != EEXIST || attempt == 100) {
+                Fail("cannot create", fileName, err);
+            }
+        }
+    }
+    FStaged.push_back({fileName, target, temporary});
+    int err = WriteAll(fd, bytes);
+    if (err == 0 && exists) {
+        // The new file takes the place of the old one with the same rights; an owner the process
+        // may not give is left as it comes.
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+            err = 0;
+        }
+        if (fchmod(fd, old.st_mode & 07777) != 0) {
+            err = errno;
+        }
+    }
+    if (close(fd) != 0 && err == 0) {
+        err = errno;
+    }
+    if (err != 0) {
+        unlink(temporary.c_str());
+        DropPending(temporary);
+        FStaged.pop_back();
+        Fail("cannot write", fileName, err);
+    }
+}
+
+void TFileReplacement::Commit()
+{
+    while (!FStaged.empty()) {
+        const TStaged& staged = FStaged.front();
+        if (rename(staged.Temporary.c_str(), staged.Target.c_str()) != 0) {
+            const int err = errno;
+            Fail("cannot replace", staged.FileName, err);
+        }
+        DropPending(staged.Temporary);
+        FStaged.erase(FStaged.begin());
+    }
+}
+#else
+void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes)
+{
+    std::error_code ec;
+    const fs::path path = ToPath(fileName);
+    if (fs::is_directory(path, ec)) {
+        Fail("cannot write", fileName, EISDIR);
+    }
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::exists(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none) {
+        Fail("cannot write", fileName, EACCES);
+    }
     const std::string temporary = TemporaryNameBeside(fileName);
-    {
-        std::ofstream out(ToPath(temporary), std::ios::binary | std::ios::trunc);
-        if (!out) {
-            Fail("cannot create", fileName, errno);
-        }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            int err = errno;
-            out.close();
-            fs::remove(ToPath(temporary), ec);
-            Fail("cannot write", fileName, err);
-        }
+    FStaged.push_back({fileName, fileName, temporary});
+    std::ofstream out(ToPath(temporary), std::ios::binary | std::ios::trunc);
+    if (!out) {
+        Fail("cannot create", fileName, errno);
     }
-    fs::rename(ToPath(temporary), ToPath(fileName), ec);
-    if (ec) {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+        const int err = errno;
+        out.close();
         fs::remove(ToPath(temporary), ec);
-        Fail("cannot replace", fileName, EACCES);
+        FStaged.pop_back();
+        Fail("cannot write", fileName, err);
     }
+}
+
+void TFileReplacement::Commit()
+{
+    while (!FStaged.empty()) {
+        const TStaged& staged = FStaged.front();
+        std::error_code ec;
+        fs::rename(ToPath(staged.Temporary), ToPath(staged.Target), ec);
+        if (ec) {
+            throw EInOutError("cannot replace \"" + staged.FileName + "\": " + ec.message());
+        }
+        FStaged.erase(FStaged.begin());
+    }
+}
+#endif
+
+void WriteFileAtomic(const std::string& fileName, std::string_view bytes)
+{
+    TFileReplacement replacement;
+    replacement.Stage(fileName, bytes);
+    replacement.Commit();
+}
+
+std::string FileKey(const std::string& fileName)
+{
+    std::error_code ec;
+#ifndef _WIN32
+    struct stat info {};
+    if (stat(fileName.c_str(), &info) == 0) {
+        return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+    }
+#endif
+    const fs::path absolute = fs::absolute(ToPath(fileName), ec);
+    return FromPath(fs::weakly_canonical(absolute, ec).lexically_normal());
 }
 
 std::string ExpandFileName(const std::string& fileName)

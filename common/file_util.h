@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace common {
 
@@ -26,8 +27,38 @@ bool SameFile(const std::string& a, const std::string& b);
 // The whole content of a file. Throws EInOutError naming the file and the system's reason.
 std::string ReadFileBytes(const std::string& fileName);
 
-// Writes bytes to a temporary file beside fileName and renames it over fileName, so that a
-// failed write leaves an existing file whole. Throws EInOutError naming the file.
+// One key per file: two names give the same key exactly when they reach the same file, through
+// links and differing spellings too. A name of no existing file keys by its resolved path, so an
+// output that does not exist yet still meets another name of itself.
+std::string FileKey(const std::string& fileName);
+
+// Files replaced together or not at all. Stage writes a file's new bytes to a temporary file
+// beside it (beside the file a symbolic link leads to, so the link stays a link), with the old
+// file's permission bits and, where the process may set it, its owner; Commit renames every
+// staged file over its target. Whatever was not committed is removed when the object goes, and
+// also when the process is stopped by SIGINT, SIGTERM, SIGHUP or SIGXFSZ. A target that is a
+// folder or may not be written (no write permission, checked even where the process could
+// write anyway) is refused. Every failure is EInOutError naming the file and the reason.
+class TFileReplacement {
+public:
+    TFileReplacement();
+    ~TFileReplacement();
+    TFileReplacement(const TFileReplacement&) = delete;
+    TFileReplacement& operator=(const TFileReplacement&) = delete;
+
+    void Stage(const std::string& fileName, std::string_view bytes);
+    void Commit();
+
+private:
+    struct TStaged {
+        std::string FileName;
+        std::string Target;
+        std::string Temporary;
+    };
+    std::vector<TStaged> FStaged;
+};
+
+// One file replaced as TFileReplacement does, so a failed write leaves an existing file whole.
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes);
 
 // fileName made absolute against the current directory, with "." and ".." resolved.

@@ -3,6 +3,8 @@
 #include "common/encoding.h"
 #include "common/file_util.h"
 
+#include <algorithm>
+
 namespace common {
 
 namespace {
@@ -59,6 +61,32 @@ std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian)
     return out;
 }
 
+// Editors also write UTF-16 without a byte order mark. Such text shows a zero byte in every
+// other place for nearly all of its characters (ASCII, and most Latin), while narrow text ends
+// at its first zero byte, so a text that starts with a zero byte beside a non-zero one, and
+// keeps that pattern in most of its first units, is taken as UTF-16 of that byte order.
+// Returns 0 for none, 1 for little endian, 2 for big endian.
+int UnmarkedUtf16(std::string_view bytes)
+{
+    if (bytes.size() < 2 || bytes.size() % 2 != 0) {
+        return 0;
+    }
+    const bool little = bytes[0] != '\0' && bytes[1] == '\0';
+    const bool big = bytes[0] == '\0' && bytes[1] != '\0';
+    if (!little && !big) {
+        return 0;
+    }
+    const std::size_t units = std::min<std::size_t>(bytes.size() / 2, 4096);
+    std::size_t zeros = 0;
+    for (std::size_t i = 0; i < units; ++i) {
+        zeros += bytes[2 * i + (little ? 1 : 0)] == '\0' ? 1 : 0;
+    }
+    if (2 * zeros < units) {
+        return 0;
+    }
+    return little ? 1 : 2;
+}
+
 } // namespace
 
 std::vector<std::u16string> SplitLines(std::u16string_view text)
@@ -86,6 +114,8 @@ void TUnicodeLines::LoadFromBytes(std::string_view bytes)
         text = DecodeUtf16(bytes.substr(2), true);
     } else if (starts("\xEF\xBB\xBF")) {
         text = Utf8ToUtf16(bytes.substr(3));
+    } else if (const int order = UnmarkedUtf16(bytes); order != 0) {
+        text = DecodeUtf16(bytes, order == 2);
     } else {
         // The text ends at a NUL, so what follows one must not decide the code page of what
         // comes before it.

@@ -7,10 +7,11 @@
 namespace common {
 
 // A list of UTF-16 lines read from and written to text files. Reading recognises FF FE (UTF-16
-// little-endian), FE FF (big-endian) and EF BB BF (UTF-8); anything else is narrow text (UTF-8
-// when valid, else Windows-1252). Lines break at CR LF, a lone CR, a lone LF and U+2028; a break
-// at the very end adds no empty line; U+0000 ends the text. Writing gives FF FE and UTF-16LE
-// with CR LF after every line, the last one included.
+// little-endian), FE FF (big-endian) and EF BB BF (UTF-8), and UTF-16 of either byte order
+// without a mark when its first units show it (a zero byte beside a non-zero one in most of
+// them); anything else is narrow text (UTF-8 when valid, else Windows-1252). Lines break at CR LF,
+// a lone CR, a lone LF and U+2028; a break at the very end adds no empty line; U+0000 ends the
+// text. Writing gives FF FE and UTF-16LE with CR LF after every line, the last one included.
 class TUnicodeLines {
 public:
     std::vector<std::u16string> Lines;

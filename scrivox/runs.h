@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/types.h"
 #include "scrivox/command_line.h"
 #include "scrivox/console.h"
 #include "textset/game_text_set.h"
@@ -16,25 +17,45 @@ namespace scrivox {
 // common::EInOutError.
 std::vector<std::string> ListMessageFiles(const std::string& dir);
 
+// A file the run reads or writes, with the role the messages name it by.
+struct TNamedFile {
+    std::string Role;
+    std::string Name;
+};
+
+// Refuses files that are one file under two names (links and other spellings too): the first
+// such pair is the error "The %s %s and the %s %s are the same file!". Empty names are skipped.
+void RefuseClashingFiles(const std::vector<TNamedFile>& files, const common::TLogProc& logProc);
+
+// One message file the build makes: its name in the directory and its bytes.
+struct TMessageFileBytes {
+    std::string Name;
+    std::string Bytes;
+};
+
 // Decodes every message file of the directory into the text file, after linking duplicates and
-// writing the optimize data file when one is named. The text file is written last, so an error
-// on the way leaves an existing one whole. Errors pass through to the caller.
+// writing the optimize data file when one is named. Neither file replaces its old one unless
+// both were written in full. Errors pass through to the caller.
 void RunExtract(const TCommandLine& commandLine, TConsole& console);
 
 // How far ReadTextAsBuilt got: the input it was reading when it stopped, or Done.
 enum class TBuildInput { Table, OptimizeData, Text, Done };
 
-// Reads what the build encodes into set: the table, the optimize data file when one is named and
+// Reads what the build encodes into set, after refusing files named twice: the table, the optimize data file when one is named and
 // the text file, with the console lines of the build, and sets the bytes that characters without
 // an entry become. The build and the fit check both read through here, so the check sees the
-// strings the build would encode. reached tells which input an error came from. Errors pass
+// strings the build would encode; a damaged text file is an error. reached tells which input an error came from. Errors pass
 // through to the caller.
 void ReadTextAsBuilt(const TCommandLine& commandLine, TConsole& console, textset::TGameTextSet& set,
                      TBuildInput& reached);
 
-// Writes one message file per item of the text file (with the links of the optimize data file
-// when one is named) into the directory. Each file is replaced whole or not at all; files built
-// before an error stay. Errors pass through to the caller.
+// The build's reading and encoding: loads the table, the optimize data (when named) and the text
+// file, refusing a damaged text file, and encodes every item into the bytes of its message file,
+// printing the build's lines on the way. Writes no file. Errors pass through to the caller.
+std::vector<TMessageFileBytes> EncodeTextFile(const TCommandLine& commandLine, TConsole& console);
+
+// Writes the files EncodeTextFile gives into the directory: none is replaced unless all were
+// encoded and written in full. Errors pass through to the caller.
 void RunBuild(const TCommandLine& commandLine, TConsole& console);
 
 // Measures every string the build would encode from the text file with the font's glyph widths

@@ -67,13 +67,17 @@ void TGameTextSet::AddItem(const std::string& name)
 }
 
 bool TGameTextSet::AddString(const std::uint8_t* data, std::size_t size, int maxLen,
-                             const TLeadBytes& leadBytes)
+                             const TLeadBytes& leadBytes, std::size_t* consumed)
 {
     if (FItems.empty()) {
         throw ECreateError("TGameTextSet.AddString: Nowhere to add!", LogProc);
     }
     bool stopped = false;
-    FItems.back()->Import(*this, data, size, leadBytes, maxLen, &stopped, &FDecodeBuffer);
+    const std::size_t used =
+        FItems.back()->Import(*this, data, size, leadBytes, maxLen, &stopped, &FDecodeBuffer);
+    if (consumed != nullptr) {
+        *consumed = used;
+    }
     return stopped;
 }
 

@@ -4,6 +4,7 @@
 #include "common/line_list.h"
 #include "common/types.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -70,6 +71,12 @@ public:
     UString ItemInfoDelimiter;
     UString StringsEndDelimiter;
     UString StringsSeparator;
+    // When set, the text loader refuses a text file that is not the text file it expects: no
+    // item header, a header whose count does not convert or differs from the strings found, a
+    // damaged string block, and in optimized mode an item missing, named twice or holding more
+    // or fewer strings than its unlinked ones. The messages of the lenient loader come first,
+    // then an error naming the line of the text file, the item and the string.
+    bool RefuseDamagedText = false;
 
     // Installs logProc, the byte mask "{%2x}" and the default structure strings. The coding
     // table itself is loaded later with LoadTableFromFile.
@@ -85,9 +92,10 @@ public:
     // Appends an item with no strings. Names are not checked: empty and repeated names are kept.
     void AddItem(const std::string& name);
     // Decodes a new string of the last item from data (size bytes available). Returns whether
-    // stop data ended it. Error "TGameTextSet.AddString: Nowhere to add!" without items.
+    // stop data ended it, and *consumed (when given) how many bytes it took. Error
+    // "TGameTextSet.AddString: Nowhere to add!" without items.
     bool AddString(const std::uint8_t* data, std::size_t size, int maxLen,
-                   const TLeadBytes& leadBytes);
+                   const TLeadBytes& leadBytes, std::size_t* consumed = nullptr);
     // Appends text to item index; error "TGameTextSet.AddString: Array out of bounds! (%d/%d)".
     void AddString(int index, const UString& text);
     // The index of the first item named name, or of item n for "#n" (any integer form). Never
@@ -121,8 +129,12 @@ public:
     // so that the whole text never sits in memory as lines. Written through a temporary file and
     // a rename; file errors pass through.
     void SaveTextToFile(const std::string& fileName);
+    // The bytes SaveTextToFile writes.
+    std::string SaveTextToBytes();
     // Error "File does not exist: %s" when fileName is missing.
     void LoadTextFromFile(const std::string& fileName, bool optimized);
+    // The text file's bytes, read as LoadTextFromFile reads the file.
+    void LoadTextFromBytes(std::string_view bytes, bool optimized);
     // Error "LoadTextFromList: List does not assigned!" for a null list.
     void LoadTextFromList(const common::TUnicodeLines* list, bool optimized);
     void LoadTextFromString(const UString& text, bool optimized);
@@ -142,11 +154,19 @@ public:
     void SaveOptimDataToList(common::TNarrowLines* list, bool append);
     // Any failure to write the file is the error "Error saving file!".
     void SaveOptimData(const std::string& fileName);
-    // File errors pass through unlogged.
-    void LoadOptimData(const std::string& fileName);
+    // The bytes SaveOptimData writes.
+    std::string SaveOptimDataToBytes();
+    // File errors pass through unlogged. unlinkedBudget as for LoadOptimDataFromList.
+    void LoadOptimData(const std::string& fileName, std::int64_t unlinkedBudget = NoBudget);
+    // The optimize data file's bytes, read as LoadOptimData reads the file.
+    void LoadOptimDataFromBytes(std::string_view bytes, std::int64_t unlinkedBudget = NoBudget);
     // Replaces the items with those the lines describe. A count or index that is no number ends
-    // the load with common::EConvertError.
-    void LoadOptimDataFromList(const common::TNarrowLines& list);
+    // the load with common::EConvertError. The strings the headers count beyond their link lines
+    // must fit unlinkedBudget (the text blocks that can fill them), else the error "Optimize
+    // data: the header %s counts more strings than the text file holds!".
+    void LoadOptimDataFromList(const common::TNarrowLines& list,
+                               std::int64_t unlinkedBudget = NoBudget);
+    static constexpr std::int64_t NoBudget = INT64_MAX;
 
 private:
     TGameTextArray FItems;
@@ -161,8 +181,17 @@ private:
     std::int64_t CheckTextsForSaving();
     // Parses a text whose lines end in LF alone.
     void LoadCleanText(const UString& content, bool optimized);
-    void LoadHeader(const UString& header, int& pos, const UString& content, bool optimized);
-    bool LoadOptimHeader(const std::string& line);
+    void LoadHeader(const UString& header, int headerPos, int& pos, const UString& content,
+                    bool optimized);
+    // Logs nothing more; raises the located error of a damaged text file.
+    [[noreturn]] void FailDamagedText(const UString& content, int pos, const std::string& what);
+
+    // Where LoadItem is: the blocks it has read, the index of the string it reads and where its
+    // block starts, for the errors of a damaged text file.
+    int FBlockString = 0;
+    int FBlockIndex = 0;
+    int FBlockPos = 0;
+    bool LoadOptimHeader(const std::string& line, std::int64_t links, std::int64_t& unlinkedBudget);
     void LoadOptimLink(const std::string& line, int current);
 };
 

@@ -44,7 +44,8 @@ std::string CurrentItemName(const TGameTextSet& set)
 
 } // namespace
 
-void ExtractMessageFile(TGameTextSet& set, const std::uint8_t* data, std::size_t size)
+void ExtractMessageFile(TGameTextSet& set, const std::uint8_t* data, std::size_t size,
+                        std::vector<std::string_view>* strings)
 {
     if (size < MessageHeaderSize) {
         throw ECreateError("ExtractMessageFile: %s is shorter than its header!",
@@ -71,7 +72,13 @@ void ExtractMessageFile(TGameTextSet& set, const std::uint8_t* data, std::size_t
                                {CurrentItemName(set), entry, static_cast<std::int64_t>(offset)},
                                set.LogProc);
         }
-        if (!set.AddString(data + offset, size - offset, 0, GameLeadBytes())) {
+        std::size_t consumed = 0;
+        const bool stopped =
+            set.AddString(data + offset, size - offset, 0, GameLeadBytes(), &consumed);
+        if (strings != nullptr) {
+            strings->emplace_back(reinterpret_cast<const char*>(data + offset), consumed);
+        }
+        if (!stopped) {
             throw ECreateError("ExtractMessageFile: No stop data before the end of %s! (Entry: %d)",
                                {CurrentItemName(set), entry}, set.LogProc);
         }

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace textset {
 
@@ -18,8 +20,11 @@ constexpr std::int64_t MaxMessageEntries = 0xFFFFFF;
 // set's last item, in entry order. Every read stays inside the data: a file shorter than its
 // header or entry table, a text offset outside the file, or a string that reaches the end of the
 // file without stop data is an error naming the last item (the file being read). Errors of
-// AddString and of the codec pass through; strings decoded before an error stay.
-void ExtractMessageFile(TGameTextSet& set, const std::uint8_t* data, std::size_t size);
+// AddString and of the codec pass through; strings decoded before an error stay. With strings,
+// the game bytes of every decoded string (its stop data included) are appended to it as views
+// into data.
+void ExtractMessageFile(TGameTextSet& set, const std::uint8_t* data, std::size_t size,
+                        std::vector<std::string_view>* strings = nullptr);
 
 // Builds the message file of item item into buffer (emptied first, grown as needed) and returns
 // its size. Linked strings are encoded from their parents' texts. A table without stop data

@@ -1,9 +1,11 @@
 #include "common/errors.h"
+#include "common/file_util.h"
 #include "common/format.h"
 #include "common/int_convert.h"
 #include "textset/game_text_set.h"
 #include "textset/message_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -263,41 +265,65 @@ void TGameTextSet::SaveOptimDataToList(common::TNarrowLines* list, bool append)
 
 void TGameTextSet::SaveOptimData(const std::string& fileName)
 {
-    common::TNarrowLines list;
-    SaveOptimDataToList(&list, false);
+    const std::string bytes = SaveOptimDataToBytes();
     try {
-        list.SaveToFile(fileName);
+        common::WriteFileAtomic(fileName, bytes);
     } catch (const std::exception&) {
         throw ECreateError("Error saving file!", LogProc);
     }
 }
 
-void TGameTextSet::LoadOptimData(const std::string& fileName)
+std::string TGameTextSet::SaveOptimDataToBytes()
 {
     common::TNarrowLines list;
-    list.LoadFromFile(fileName);
-    LoadOptimDataFromList(list);
+    SaveOptimDataToList(&list, false);
+    return list.SaveToBytes();
 }
 
-void TGameTextSet::LoadOptimDataFromList(const common::TNarrowLines& list)
+void TGameTextSet::LoadOptimData(const std::string& fileName, std::int64_t unlinkedBudget)
+{
+    LoadOptimDataFromBytes(common::ReadFileBytes(fileName), unlinkedBudget);
+}
+
+void TGameTextSet::LoadOptimDataFromBytes(std::string_view bytes, std::int64_t unlinkedBudget)
+{
+    common::TNarrowLines list;
+    list.LoadFromBytes(bytes);
+    LoadOptimDataFromList(list, unlinkedBudget);
+}
+
+void TGameTextSet::LoadOptimDataFromList(const common::TNarrowLines& list,
+                                         std::int64_t unlinkedBudget)
 {
     Clear();
     // Index of the item that link lines apply to; -1 before the first header and after a
     // header that was refused.
     int current = -1;
-    for (const std::string& line : list.Lines) {
+    for (std::size_t i = 0; i < list.Lines.size(); ++i) {
+        const std::string& line = list.Lines[i];
         if (line.empty()) {
             continue;
         }
         if (line[0] == '[') {
-            current = LoadOptimHeader(line) ? ItemCount() - 1 : -1;
+            // The strings a header counts beyond its link lines must come from text blocks; a
+            // count the budget cannot give would only reserve room for strings that never come.
+            std::int64_t links = 0;
+            for (std::size_t k = i + 1; k < list.Lines.size(); ++k) {
+                const std::string& next = list.Lines[k];
+                if (!next.empty() && next[0] == '[') {
+                    break;
+                }
+                links += next.empty() ? 0 : 1;
+            }
+            current = LoadOptimHeader(line, links, unlinkedBudget) ? ItemCount() - 1 : -1;
         } else {
             LoadOptimLink(line, current);
         }
     }
 }
 
-bool TGameTextSet::LoadOptimHeader(const std::string& line)
+bool TGameTextSet::LoadOptimHeader(const std::string& line, std::int64_t links,
+                                   std::int64_t& unlinkedBudget)
 {
     // Deliberate: the second character is not looked at and the last one is dropped from the
     // name, whatever they are.
@@ -310,6 +336,13 @@ bool TGameTextSet::LoadOptimHeader(const std::string& line)
         LogFmt("Invalid strings count in line %s!", {line}, common::ErrorLevel);
         return false;
     }
+    const std::int64_t unlinked = std::max<std::int64_t>(0, count - links);
+    if (unlinked > unlinkedBudget) {
+        throw ECreateError("Optimize data: the header %s counts more strings than the text file "
+                           "holds!",
+                           {line}, LogProc);
+    }
+    unlinkedBudget -= unlinked;
     AddItem(name);
     FItems.back()->Messages.resize(static_cast<std::size_t>(count));
     return true;

@@ -5,7 +5,9 @@
 #include "common/int_convert.h"
 #include "textset/game_text_set.h"
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 // The text file: item headers and string blocks shaped by the structure strings. Positions are
 // 1-based, as the messages report them.
@@ -224,6 +226,11 @@ void TGameTextSet::SaveTextToList(common::TUnicodeLines* list)
 
 void TGameTextSet::SaveTextToFile(const std::string& fileName)
 {
+    common::WriteFileAtomic(fileName, SaveTextToBytes());
+}
+
+std::string TGameTextSet::SaveTextToBytes()
+{
     TTextFileWriter writer(static_cast<std::size_t>(CheckTextsForSaving()));
     const std::string prefix = common::Utf16ToNarrow(ItemPrefix);
     const std::string delimiter = common::Utf16ToNarrow(ItemInfoDelimiter);
@@ -240,7 +247,7 @@ void TGameTextSet::SaveTextToFile(const std::string& fileName)
             }
         }
     }
-    common::WriteFileAtomic(fileName, writer.Finish());
+    return writer.Finish();
 }
 
 void TGameTextSet::LoadTextFromFile(const std::string& fileName, bool optimized)
@@ -248,12 +255,17 @@ void TGameTextSet::LoadTextFromFile(const std::string& fileName, bool optimized)
     if (!common::FileExists(fileName)) {
         throw ECreateError("File does not exist: %s", {fileName}, LogProc);
     }
+    LoadTextFromBytes(common::ReadFileBytes(fileName), optimized);
+}
+
+void TGameTextSet::LoadTextFromBytes(std::string_view bytes, bool optimized)
+{
     // The lines joined with LF alone are the list's text without its CRs (a line never holds
     // one), and the lines are freed before the text is parsed.
     UString content;
     {
         common::TUnicodeLines list;
-        list.LoadFromFile(fileName);
+        list.LoadFromBytes(bytes);
         std::size_t length = 0;
         for (const auto& line : list.Lines) {
             length += line.size() + 1;
@@ -294,6 +306,8 @@ void TGameTextSet::LoadCleanText(const UString& content, bool optimized)
     }
     const int length = static_cast<int>(content.size());
     int pos = 1;
+    int headers = 0;
+    std::vector<bool> named(optimized ? static_cast<std::size_t>(ItemCount()) : 0);
     while (pos < length) {
         int prefixPos = FindFrom(ItemPrefix, content, pos);
         if (prefixPos == 0) {
@@ -306,12 +320,45 @@ void TGameTextSet::LoadCleanText(const UString& content, bool optimized)
         }
         const UString header = Slice(content, pos, postfixPos);
         pos = postfixPos + static_cast<int>(ItemPostfix.size());
-        LoadHeader(header, pos, content, optimized);
+        ++headers;
+        if (RefuseDamagedText && optimized && !header.empty()) {
+            const std::string name = common::Utf16ToNarrow(GetPart(header, ItemInfoDelimiter, 1));
+            const int item = FindItem(name);
+            if (named[static_cast<std::size_t>(item)]) {
+                FailDamagedText(content, prefixPos, name + ": the item is named a second time");
+            }
+            named[static_cast<std::size_t>(item)] = true;
+        }
+        LoadHeader(header, prefixPos, pos, content, optimized);
+    }
+    if (!RefuseDamagedText) {
+        return;
+    }
+    if (headers == 0) {
+        throw ECreateError("Damaged text file: it holds no item header (is it empty, or not a "
+                           "text file this tool wrote?)",
+                           LogProc);
+    }
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        if (!named[i]) {
+            throw ECreateError("Damaged text file: it holds no strings for %s, which the optimize "
+                               "data names",
+                               {FItems[i]->Name}, LogProc);
+        }
     }
 }
 
-void TGameTextSet::LoadHeader(const UString& header, int& pos, const UString& content,
-                              bool optimized)
+void TGameTextSet::FailDamagedText(const UString& content, int pos, const std::string& what)
+{
+    const auto end =
+        content.begin() +
+        std::min<std::ptrdiff_t>(std::max(pos, 1) - 1, static_cast<std::ptrdiff_t>(content.size()));
+    const auto line = static_cast<std::int64_t>(std::count(content.begin(), end, u'\n')) + 1;
+    throw ECreateError("Damaged text file at line %d: %s", {line, what}, LogProc);
+}
+
+void TGameTextSet::LoadHeader(const UString& header, int headerPos, int& pos,
+                              const UString& content, bool optimized)
 {
     const std::string name = common::Utf16ToNarrow(GetPart(header, ItemInfoDelimiter, 1));
     const std::string countText = common::Utf16ToNarrow(GetPart(header, ItemInfoDelimiter, 2));
@@ -319,6 +366,11 @@ void TGameTextSet::LoadHeader(const UString& header, int& pos, const UString& co
     const std::int32_t count = common::StrToIntCode(countText, code);
     if (code != 0) {
         LogFmt("Invalid integer string: \"%s\", Code: %d", {countText, code}, common::ErrorLevel);
+        if (RefuseDamagedText) {
+            FailDamagedText(content, headerPos,
+                            name + ": the header's string count is no number (did the header lose "
+                                   "its empty line?)");
+        }
     }
     int current = 0;
     if (optimized) {
@@ -327,15 +379,51 @@ void TGameTextSet::LoadHeader(const UString& header, int& pos, const UString& co
         AddItem(name);
         current = ItemCount() - 1;
     }
+    FBlockString = 0;
+    FBlockIndex = 0;
+    FBlockPos = pos;
     try {
         LoadItem(content, pos, current, optimized);
-    } catch (const ECreateError&) {
+    } catch (const ECreateError& error) {
+        if (error.LoggedText().rfind("Damaged text file", 0) == 0) {
+            throw;
+        }
         // The cause is already in the log; the load as a whole fails with one verdict.
-        throw ECreateError("Invalid Structure!", LogProc);
+        if (!RefuseDamagedText) {
+            throw ECreateError("Invalid Structure!", LogProc);
+        }
+        LogError("Invalid Structure!");
+        FailDamagedText(content, FBlockPos,
+                        common::Format("%s, string %d: ", {name, FBlockIndex}) +
+                            (error.LoggedText().find("Too many") != std::string::npos
+                                 ? "the item holds more strings than the optimize data gives it"
+                                 : "the string has no end mark"));
     }
     if (count != Item(current).Count()) {
         LogFmt("Different strings count in %s: %d != %d", {name, count, Item(current).Count()},
                common::WarningLevel);
+        if (RefuseDamagedText) {
+            std::string what = common::Format(
+                "%s: its header counts %d strings, the %s %d",
+                {name, count, optimized ? "optimize data" : "text holds", Item(current).Count()});
+            if (!optimized && count > Item(current).Count()) {
+                what += " (a text extracted with optimize data builds only with that optimize "
+                        "data file: is it missing?)";
+            }
+            FailDamagedText(content, headerPos, what);
+        }
+    }
+    if (RefuseDamagedText && optimized) {
+        int unlinked = 0;
+        for (const TTextMessage& message : Item(current).Messages) {
+            unlinked += message.Linked ? 0 : 1;
+        }
+        if (FBlockString < unlinked) {
+            FailDamagedText(content, FBlockPos,
+                            common::Format("%s: the item holds %d strings, the optimize data "
+                                           "expects %d",
+                                           {name, FBlockString, unlinked}));
+        }
     }
 }
 
@@ -361,6 +449,13 @@ void TGameTextSet::LoadItem(const UString& text, int& pos, int item, bool optimi
             StartsAt(text, pos + static_cast<int>(StringsSeparator.size()), ItemPrefix)) {
             break;
         }
+        FBlockPos = pos;
+        if (optimized) {
+            const int next = NextParent(item, last);
+            FBlockIndex = next < 0 ? Item(item).Count() : next;
+        } else {
+            FBlockIndex = Item(item).Count();
+        }
         int endPos = FindFrom(StringsEndDelimiter, text, pos);
         if (endPos == 0) {
             throw ECreateError("LoadItem: Unterminated string block!", LogProc);
@@ -375,11 +470,18 @@ void TGameTextSet::LoadItem(const UString& text, int& pos, int item, bool optimi
         } else {
             AddString(item, block);
         }
+        ++FBlockString;
         pos = endPos + endLength;
         if (StartsAt(text, pos, StringsSeparator)) {
             pos += static_cast<int>(StringsSeparator.size());
         } else {
             LogError("LoadItem: Structure is damaged!");
+            if (RefuseDamagedText) {
+                FailDamagedText(text, endPos + 1,
+                                common::Format("%s, string %d: its end mark {E} is not followed by "
+                                               "an empty line",
+                                               {Item(item).Name, FBlockIndex}));
+            }
         }
     }
 }

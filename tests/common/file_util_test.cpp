@@ -2,6 +2,7 @@
 #include "common/file_util.h"
 #include "tests/support/temp_dir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace common {
@@ -98,7 +101,52 @@ TEST_F(FileUtil, FailedWriteLeavesOldFileWholeAndNoTemporary)
     EXPECT_EQ(ReadFileBytes(file), "old content");
     EXPECT_EQ(Names(), std::vector<std::string>{"keep.txt"});
 }
+
+// A run stopped while its files are staged leaves the old files and no temporary behind.
+TEST_F(FileUtil, AStopSignalRemovesStagedTemporaries)
+{
+    const std::string file = PathOf("keep.txt");
+    WriteFileAtomic(file, "old content");
+    for (int stop : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(stop);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            TFileReplacement replacement;
+            replacement.Stage(file, "new content");
+            replacement.Stage(PathOf("other.txt"), "other");
+            raise(stop);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == stop) << status;
+        EXPECT_EQ(ReadFileBytes(file), "old content");
+        EXPECT_EQ(Names(), std::vector<std::string>{"keep.txt"});
+    }
+}
 #endif
+
+TEST_F(FileUtil, FilesReplacedTogetherOrNotAtAll)
+{
+    WriteFileAtomic(PathOf("a"), "old a");
+    fs::create_directory(FDir / "b");
+    {
+        TFileReplacement replacement;
+        replacement.Stage(PathOf("a"), "new a");
+        EXPECT_THROW(replacement.Stage(PathOf("b"), "new b"), EInOutError);
+    }
+    EXPECT_EQ(ReadFileBytes(PathOf("a")), "old a");
+    TFileReplacement replacement;
+    replacement.Stage(PathOf("a"), "new a");
+    replacement.Stage(PathOf("c"), "new c");
+    EXPECT_EQ(ReadFileBytes(PathOf("a")), "old a");
+    replacement.Commit();
+    EXPECT_EQ(ReadFileBytes(PathOf("a")), "new a");
+    EXPECT_EQ(ReadFileBytes(PathOf("c")), "new c");
+    std::vector<std::string> names = Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
+}
 
 TEST_F(FileUtil, ExistenceAndSameFile)
 {

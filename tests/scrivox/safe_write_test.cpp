@@ -28,8 +28,10 @@ std::string ReadPipe(int fd)
 // Runs the program as RunScrivox does, but with every file it writes limited to limit bytes, so
 // the write of any longer file fails part way. Output goes through pipes, which the limit does
 // not reach.
+// With stopBySignal the program gets SIGXFSZ as it comes (a signal in the middle of a write)
+// instead of a failing write.
 TRunResult RunWithFileSizeLimit(const std::vector<std::string>& args, const std::string& workDir,
-                                rlim_t limit)
+                                rlim_t limit, bool stopBySignal = false)
 {
     std::vector<std::string> argv = {SCRIVOX_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -47,7 +49,7 @@ TRunResult RunWithFileSizeLimit(const std::vector<std::string>& args, const std:
     const pid_t pid = fork();
     if (pid == 0) {
         // Past the limit a write then fails with EFBIG instead of killing the program.
-        std::signal(SIGXFSZ, SIG_IGN);
+        std::signal(SIGXFSZ, stopBySignal ? SIG_DFL : SIG_IGN);
         const rlimit fileSize{limit, limit};
         if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0 || chdir(workDir.c_str()) != 0 ||
             dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) {
@@ -81,6 +83,8 @@ struct TWrite {
     std::vector<std::string> Args;
     const char* Target;
     const char* ErrorClass;
+    // The error class when the write is cut short, where an earlier write fails first.
+    const char* CutShortClass = nullptr;
 };
 
 const TWrite Writes[] = {
@@ -90,10 +94,21 @@ const TWrite Writes[] = {
      {"-e", "game", "game/game.tbl", "out/new.txt", "out/game.opt"},
      "out/game.opt",
      "ECreateError"},
+    // The text file comes after the optimize data: neither file may change.
+    {"text file after optimize data",
+     {"-e", "game", "game/game.tbl", "out/new.txt", "out/old.opt"},
+     "out/new.txt",
+     "EInOutError",
+     "ECreateError"},
     // The first message file the build writes.
     {"message file",
      {"-b", "game", "game/game.tbl", "out/game.txt"},
      "game/battle.msg",
+     "EInOutError"},
+    // The last message file the build writes: none of the others may change either.
+    {"last message file",
+     {"-b", "game", "game/game.tbl", "out/game.txt"},
+     "game/town.msg",
      "EInOutError"},
 };
 
@@ -104,6 +119,7 @@ protected:
     {
         std::filesystem::create_directory(Dir.File("game"));
         std::filesystem::create_directory(Dir.File("out"));
+        WriteAll(Dir.File("out/old.opt"), "[@old.msg,0]\r\n\r\n");
         for (const auto& entry : std::filesystem::directory_iterator(SAMPLE_GAME_DIR)) {
             const std::string name = entry.path().filename().string();
             if (name.ends_with(".msg") || name.ends_with(".tbl")) {
@@ -115,10 +131,12 @@ protected:
         EXPECT_EQ(extract.Status, 0) << extract.Err;
     }
 
-    void ExpectRunFailed(const TRunResult& run, const TWrite& write)
+    void ExpectRunFailed(const TRunResult& run, const TWrite& write, bool cutShort = false)
     {
+        const char* errorClass =
+            cutShort && write.CutShortClass != nullptr ? write.CutShortClass : write.ErrorClass;
         EXPECT_EQ(run.Status, 1);
-        EXPECT_EQ(run.Err.rfind(write.ErrorClass, 0), 0u) << run.Err;
+        EXPECT_EQ(run.Err.rfind(errorClass, 0), 0u) << run.Err;
     }
 
     TTempDir Dir;
@@ -133,7 +151,7 @@ TEST_F(SafeWriteTest, AWriteCutShortKeepsTheOldFiles)
         WriteAll(Dir.File(write.Target), std::string(4000, 'o') + " the old file\n");
         const auto before = Snapshot(Dir.Path());
 
-        ExpectRunFailed(RunWithFileSizeLimit(write.Args, Dir.Path().string(), 16), write);
+        ExpectRunFailed(RunWithFileSizeLimit(write.Args, Dir.Path().string(), 16), write, true);
         EXPECT_EQ(Snapshot(Dir.Path()), before);
     }
 }
@@ -151,10 +169,75 @@ TEST_F(SafeWriteTest, ANameThatIsAFolderIsRefused)
         ExpectRunFailed(RunScrivox(write.Args, Dir.Path().string()), write);
         EXPECT_EQ(Snapshot(Dir.Path()), before);
         std::filesystem::remove_all(folder);
-        if (write.Target == std::string("game/battle.msg")) {
-            std::filesystem::copy_file(std::string(SAMPLE_GAME_DIR) + "/battle.msg", folder);
+        if (std::string(write.Target).starts_with("game/")) {
+            std::filesystem::copy_file(
+                std::string(SAMPLE_GAME_DIR) + "/" + std::string(write.Target).substr(5), folder);
         }
     }
+}
+
+TEST_F(SafeWriteTest, AReadOnlyFileIsRefusedEvenForRoot)
+{
+    namespace fs = std::filesystem;
+    for (const TWrite& write : Writes) {
+        SCOPED_TRACE(write.Name);
+        const std::string target = Dir.File(write.Target);
+        WriteAll(target, "read-only\n");
+        fs::permissions(target, fs::perms::owner_read | fs::perms::group_read);
+        const auto before = Snapshot(Dir.Path());
+
+        ExpectRunFailed(RunScrivox(write.Args, Dir.Path().string()), write);
+        EXPECT_EQ(Snapshot(Dir.Path()), before);
+        EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::group_read);
+        fs::permissions(target, fs::perms::owner_all);
+        fs::remove(target);
+        if (std::string(write.Target).starts_with("game/")) {
+            fs::copy_file(std::string(SAMPLE_GAME_DIR) + "/" + std::string(write.Target).substr(5),
+                          target);
+        }
+    }
+}
+
+TEST_F(SafeWriteTest, ASignalInTheMiddleOfAWriteLeavesNoTemporary)
+{
+    for (const TWrite& write : Writes) {
+        SCOPED_TRACE(write.Name);
+        WriteAll(Dir.File(write.Target), std::string(4000, 'o') + " the old file\n");
+        const auto before = Snapshot(Dir.Path());
+
+        const TRunResult run = RunWithFileSizeLimit(write.Args, Dir.Path().string(), 16, true);
+        EXPECT_EQ(run.Status, 128 + SIGXFSZ) << run.Out << run.Err;
+        EXPECT_EQ(Snapshot(Dir.Path()), before);
+    }
+}
+
+// A replaced file stays what it was besides its bytes: a symbolic link stays a link to the same
+// file, permission bits stay, and a name as long as a folder entry may be is written too.
+TEST_F(SafeWriteTest, AReplacedFileKeepsItsLinkItsModeAndItsLongName)
+{
+    namespace fs = std::filesystem;
+    const std::string expected = ReadAll(Dir.File("out/game.txt"));
+    fs::create_directory(Dir.File("real"));
+    WriteAll(Dir.File("real/text.txt"), "old");
+    fs::create_symlink("../real/text.txt", Dir.File("out/link.txt"));
+    const TRunResult viaLink =
+        RunScrivox({"-e", "game", "game/game.tbl", "out/link.txt"}, Dir.Path().string());
+    EXPECT_EQ(viaLink.Status, 0) << viaLink.Err;
+    EXPECT_TRUE(fs::is_symlink(Dir.File("out/link.txt")));
+    EXPECT_EQ(ReadAll(Dir.File("real/text.txt")), expected);
+
+    const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(Dir.File("real/text.txt"), mode);
+    EXPECT_EQ(
+        RunScrivox({"-e", "game", "game/game.tbl", "real/text.txt"}, Dir.Path().string()).Status,
+        0);
+    EXPECT_EQ(fs::status(Dir.File("real/text.txt")).permissions(), mode);
+
+    const std::string longName = "out/" + std::string(246, 'n') + ".txt";
+    const TRunResult longRun =
+        RunScrivox({"-e", "game", "game/game.tbl", longName}, Dir.Path().string());
+    EXPECT_EQ(longRun.Status, 0) << longRun.Err;
+    EXPECT_EQ(ReadAll(Dir.File(longName)), expected);
 }
 
 } // namespace

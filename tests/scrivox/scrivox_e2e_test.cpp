@@ -403,27 +403,11 @@ TEST_F(ScrivoxTest, BadInputGivesAClearMessageAndKeepsGoodFiles)
          {{"game/a.msg", oldMsg}, {"text.txt", Utf16File("[@a.msg,1]\n\nHello\n\n")}},
          build,
          {"Table loaded!", "***ERROR: LoadItem: Unterminated string block!",
-          "***ERROR: Invalid Structure!"},
+          "***ERROR: Invalid Structure!",
+          "***ERROR: Damaged text file at line 3: a.msg, string 0: the string has no end mark"},
          1,
          err,
          {"game/a.msg"}},
-        {"missing separator",
-         {{"text.txt", Utf16File("[@a.msg,2]\n\nA\n{E}\nB\n{E}\n\n")}},
-         build,
-         {"Table loaded!", "***ERROR: LoadItem: Structure is damaged!", "Text loaded!",
-          "[1/1] a.msg", "Done!"},
-         0,
-         "",
-         {}},
-        {"count not a number",
-         {{"text.txt", Utf16File("[@a.msg,two]\n\nA\n{E}\n\n")}},
-         build,
-         {"Table loaded!", "***ERROR: Invalid integer string: \"two\", Code: 1",
-          "***WARNING: Different strings count in a.msg: 0 != 1", "Text loaded!", "[1/1] a.msg",
-          "Done!"},
-         0,
-         "",
-         {}},
         {"header naming no item in optimized mode",
          {{"game/a.msg", oldMsg},
           {"opt.txt", "[@a.msg,1]\r\n\r\n"},
@@ -460,6 +444,16 @@ TEST_F(ScrivoxTest, BadInputGivesAClearMessageAndKeepsGoodFiles)
          0,
          "",
          {}},
+        {"optimize data count far beyond the text file",
+         {{"game/a.msg", oldMsg},
+          {"opt.txt", "[@a.msg,16000000]\r\n\r\n"},
+          {"text.txt", Utf16File("[@a.msg,1]\n\nA\n{E}\n\n")}},
+         buildOpt,
+         {"Table loaded!", "***ERROR: Optimize data: the header [@a.msg,16000000] counts more "
+                           "strings than the text file holds!"},
+         1,
+         err,
+         {"game/a.msg"}},
         {"missing optimize data",
          {{"text.txt", Utf16File("[@a.msg,1]\n\nA\n{E}\n\n")}},
          buildOpt,
@@ -527,6 +521,317 @@ TEST_F(ScrivoxTest, BadInputGivesAClearMessageAndKeepsGoodFiles)
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
             EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
         }
+    }
+}
+
+// A text file that is not the one the build expects builds nothing: the loader's own messages
+// come first, then one error naming the line, the message file and the string.
+TEST_F(ScrivoxTest, ADamagedTextFileBuildsNothing)
+{
+    struct TCase {
+        const char* Label;
+        std::string Text;
+        std::string Optim; // empty: a plain build
+        Lines Messages;    // the log lines of the text's loading
+    };
+    const std::string twoItems = "[@a.msg,2]\n\nA\n{E}\n\nB\n{E}\n\n[@b.msg,1]\n\nC\n{E}\n\n";
+    const std::string linked = "[@a.msg,3]\r\n2,a.msg,0\r\n\r\n[@b.msg,1]\r\n\r\n";
+    const TCase cases[] = {
+        {"empty file",
+         "",
+         "",
+         {"***ERROR: Damaged text file: it holds no item header (is it empty, or not a text file "
+          "this tool wrote?)"}},
+        {"another encoding",
+         std::string("\x00\x00\xFE\xFF\x00\x00\x00[", 8),
+         "",
+         {"***ERROR: Damaged text file: it holds no item header (is it empty, or not a text file "
+          "this tool wrote?)"}},
+        {"count not a number",
+         Utf16File("[@a.msg,two]\n\nA\n{E}\n\n"),
+         "",
+         {"***ERROR: Invalid integer string: \"two\", Code: 1",
+          "***ERROR: Damaged text file at line 1: a.msg: the header's string count is no number "
+          "(did the header lose its empty line?)"}},
+        {"header lost its empty line",
+         Utf16File("[@a.msg,1]\nA\n{E}\n\n[@b.msg,1]\n\nC\n{E}\n\n"),
+         "",
+         {"***ERROR: Invalid integer string: \"1]", "A", "{E}", "", "[@b.msg\", Code: 2",
+          "***ERROR: Damaged text file at line 1: a.msg: the header's string count is no number "
+          "(did the header lose its empty line?)"}},
+        {"block lost its empty line",
+         Utf16File("[@a.msg,2]\n\nA\n{E}\nB\n{E}\n\n"),
+         "",
+         {"***ERROR: LoadItem: Structure is damaged!",
+          "***ERROR: Damaged text file at line 4: a.msg, string 0: its end mark {E} is not "
+          "followed by an empty line"}},
+        {"fewer strings than the header counts",
+         Utf16File("[@a.msg,3]\n\nA\n{E}\n\nB\n{E}\n\n"),
+         "",
+         {"***WARNING: Different strings count in a.msg: 3 != 2",
+          "***ERROR: Damaged text file at line 1: a.msg: its header counts 3 strings, the text "
+          "holds 2 (a text extracted with optimize data builds only with that optimize data "
+          "file: is it missing?)"}},
+        {"more strings than the header counts",
+         Utf16File(twoItems.substr(0, twoItems.find("[@b")) + "X\n{E}\n\n"),
+         "",
+         {"***WARNING: Different strings count in a.msg: 2 != 3",
+          "***ERROR: Damaged text file at line 1: a.msg: its header counts 2 strings, the text "
+          "holds 3"}},
+        {"optimized: a block missing",
+         Utf16File("[@a.msg,3]\n\nA\n{E}\n\n[@b.msg,1]\n\nC\n{E}\n\n"),
+         linked,
+         {"***ERROR: Damaged text file at line 3: a.msg: the item holds 1 strings, the optimize "
+          "data expects 2"}},
+        {"optimized: a block too many",
+         Utf16File("[@a.msg,3]\n\nA\n{E}\n\nB\n{E}\n\nX\n{E}\n\n[@b.msg,1]\n\nC\n{E}\n\n"),
+         linked,
+         {"***ERROR: LoadItem: Too many strings in a.msg!", "***ERROR: Invalid Structure!",
+          "***ERROR: Damaged text file at line 9: a.msg, string 3: the item holds more strings "
+          "than the optimize data gives it"}},
+        {"optimized: an item missing",
+         Utf16File("[@a.msg,3]\n\nA\n{E}\n\nB\n{E}\n\n"),
+         linked,
+         {"***ERROR: Damaged text file: it holds no strings for b.msg, which the optimize data "
+          "names"}},
+        {"optimized: an item twice",
+         Utf16File("[@a.msg,3]\n\nA\n{E}\n\nB\n{E}\n\n[@a.msg,3]\n\nA\n{E}\n\nB\n{E}\n\n"),
+         linked,
+         {"***ERROR: Damaged text file at line 9: a.msg: the item is named a second time"}},
+    };
+    std::filesystem::create_directory(File("game"));
+    Write("game.tbl", AsciiTable());
+    Write("game/a.msg", "old a");
+    Write("game/b.msg", "old b");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        Write("text.txt", c.Text);
+        Write("opt.txt", c.Optim);
+        std::vector<std::string> args = {"-b", "game", "game.tbl", "text.txt"};
+        Lines expected = {"Table loaded!"};
+        if (!c.Optim.empty()) {
+            args.push_back("opt.txt");
+            expected.push_back("Optimize data loaded!");
+        }
+        expected.insert(expected.end(), c.Messages.begin(), c.Messages.end());
+        const TRunResult result = Run(args);
+        EXPECT_EQ(result.Status, 1);
+        EXPECT_EQ(result.Lines(), expected);
+        EXPECT_EQ(result.Err, Target.Line("ECreateError"));
+        EXPECT_EQ(Read("game/a.msg"), "old a");
+        EXPECT_EQ(Read("game/b.msg"), "old b");
+    }
+}
+
+// Editors write UTF-16 without a byte order mark too; such a text file builds as usual.
+TEST_F(ScrivoxTest, UnmarkedUtf16TextFilesBuild)
+{
+    std::filesystem::create_directory(File("game"));
+    Write("game.tbl", AsciiTable());
+    const std::string little = Utf16File("[@a.msg,1]\n\nHello\n{E}\n\n").substr(2);
+    std::string big = little;
+    for (std::size_t i = 0; i + 1 < big.size(); i += 2) {
+        std::swap(big[i], big[i + 1]);
+    }
+    for (const std::string& text : {little, big}) {
+        Write("text.txt", text);
+        std::filesystem::remove(File("game/a.msg"));
+        const TRunResult result = Run({"-b", "game", "game.tbl", "text.txt"});
+        EXPECT_EQ(result.Status, 0) << result.Out;
+        EXPECT_EQ(Read("game/a.msg"), MessageFile({"Hello"}));
+    }
+}
+
+// The extract reads what it wrote back as the build would and names every string that would not
+// come back to the same bytes, with its cause; the files are written all the same.
+TEST_F(ScrivoxTest, TheExtractWarnsAboutStringsThatWillNotComeBack)
+{
+    struct TCase {
+        const char* Label;
+        std::string TableLines;
+        std::string String;
+        std::string Reason;
+    };
+    const TCase cases[] = {
+        {"item prefix", "", "[@x",
+         "it begins with \"[@\", which the text file takes for the start of a message file"},
+        {"end mark", "7B={\r\n7D=}\r\n", "A\n{E}B",
+         "it holds the end mark \"{E}\" at the start of a line, which the text file takes for "
+         "the end of the string"},
+        {"carriage return", "0D=\\r\r\n", "A\rB",
+         "it holds a carriage return, which the text file turns into a line break"},
+        {"raw-byte escape", "01={41}\r\n", "\x01",
+         "the table gives other bytes for its text: it holds text that reads as a raw-byte "
+         "escape, or two codes of the table share one text"},
+        {"two codes, one text", "80=A\r\n", "\x80",
+         "the table gives other bytes for its text: two codes of the table share one text, or "
+         "the string ends with other stop data than the table's first"},
+    };
+    std::filesystem::create_directory(File("game"));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        Write("game.tbl", AsciiTable() + ".format\r\n" + c.TableLines);
+        Write("game/a.msg", MessageFile({c.String}));
+        Write("game/b.msg", MessageFile({"Fine"}));
+        std::filesystem::remove(File("text.txt"));
+        const TRunResult result = Run({"-e", "game", "game.tbl", "text.txt"});
+        EXPECT_EQ(result.Status, 0) << result.Err;
+        const std::string reason = c.Label == std::string("item prefix")
+                                       ? "an earlier string breaks the text file, so that this "
+                                         "one is lost"
+                                       : "";
+        Lines expected = {"a.msg", "b.msg",
+                          "***WARNING: a.msg, string 0 will not come back as it was: " + c.Reason};
+        if (!reason.empty()) {
+            expected.push_back("***WARNING: b.msg, string 0 will not come back as it was: " +
+                               reason);
+        }
+        expected.push_back("***WARNING: " + std::string(reason.empty() ? "1" : "2") +
+                           " strings will not come back as they were when the text file is built");
+        expected.push_back("Done!");
+        EXPECT_EQ(result.Lines(), expected);
+        EXPECT_TRUE(Exists("text.txt"));
+    }
+
+    // Strings that come back, linked duplicates included, give no warning.
+    Write("game.tbl", AsciiTable());
+    Write("game/a.msg", MessageFile({"Hello", "Two\nlines", "", "Hello"}));
+    Write("game/b.msg", MessageFile({"Hello", ""}));
+    const TRunResult clean = Run({"-e", "game", "game.tbl", "text.txt", "opt.txt"});
+    EXPECT_EQ(clean.Lines(),
+              (Lines{"a.msg", "b.msg", "Optimizing...", "[1/2] a.msg", "[2/2] b.msg", "Done!"}));
+}
+
+TEST_F(ScrivoxTest, NamesTheTextFileCannotCarryAreRefused)
+{
+    struct TCase {
+        std::string Name;
+        std::string Reason;
+    };
+    const TCase cases[] = {
+        {"a,b.msg", "a comma or \"]\" ends the name in the text file"},
+        {"a]b.msg", "a comma or \"]\" ends the name in the text file"},
+        {"a\nb.msg", "a line break cuts the name in the text file"},
+        {"#1.msg", "a name starting with \"#\" reads as an item number"},
+        {"\xE9t\xE9.msg", "its characters do not come back through the text file's encoding"},
+    };
+    Write("game.tbl", AsciiTable());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir;
+        std::filesystem::create_directory(dir.File("game"));
+        WriteAll(dir.File("game/" + c.Name), MessageFile({"A"}));
+        const TRunResult result =
+            RunScrivox({"-e", "game", File("game.tbl"), "text.txt"}, dir.File(""));
+        EXPECT_EQ(result.Status, 1);
+        EXPECT_EQ(result.Out, Target.Line("Vantrel text extractor/paster by the Vantrel team") +
+                                  Target.Line("Made for game translators by the Vantrel tools "
+                                              "project") +
+                                  Target.Line("***ERROR: The message file name " + c.Name +
+                                              " cannot go into the text file: " + c.Reason + "!"));
+        EXPECT_FALSE(std::filesystem::exists(dir.File("text.txt")));
+    }
+}
+
+// The build names every string holding characters the table cannot encode, and what it holds.
+TEST_F(ScrivoxTest, TheBuildNamesCharactersTheTableCannotEncode)
+{
+    std::filesystem::create_directory(File("game"));
+    Write("game.tbl", AsciiTable() + "C3A9=\xC3\xA9!\r\n");
+    Write("text.txt", Utf16File("[@a.msg,3]\n\nA\u00E9\u00FC\u00E9B\u00FC\n{E}\n\n\u00E9!\n{E}\n\n"
+                                "x\U0001F600y\n{E}\n\n"));
+    const TRunResult result = Run({"-b", "game", "game.tbl", "text.txt"});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(
+        result.Lines(),
+        (Lines{"Table loaded!", "Text loaded!", "[1/1] a.msg",
+               "***WARNING: a.msg, string 0 holds characters the table cannot encode: "
+               "\u00E9\u00FC",
+               "***WARNING: a.msg, string 2 holds characters the table cannot encode: "
+               "\U0001F600",
+               "***WARNING: 2 strings hold characters the table cannot encode; they are built "
+               "with the table's question mark, or without those characters when it has none",
+               "Done!"}));
+    EXPECT_EQ(Read("game/a.msg"), MessageFile({"A???B?", "\xC3\xA9", "x??y"}));
+}
+
+// Includes nest only so deep: a chain past the limit is an error, not a crash, and a long chain
+// within it loads.
+TEST_F(ScrivoxTest, IncludesNestOnlySoDeep)
+{
+    std::filesystem::create_directory(File("game"));
+    Write("game/a.msg", MessageFile({"A"}));
+    for (int depth : {64, 65}) {
+        SCOPED_TRACE(depth);
+        for (int i = 1; i < depth; ++i) {
+            Write("t" + std::to_string(i) + ".tbl",
+                  ".include t" + std::to_string(i + 1) + ".tbl\n");
+        }
+        Write("t" + std::to_string(depth) + ".tbl", "41=A\n00!=\n");
+        const TRunResult result = Run({"-e", "game", "t1.tbl", "text.txt"});
+        if (depth == 64) {
+            EXPECT_EQ(result.Status, 0) << result.Out;
+        } else {
+            EXPECT_EQ(result.Status, 1);
+            EXPECT_EQ(
+                result.Lines(),
+                Lines{"***ERROR: TGameText.LoadTable: Includes nested deeper than 64 files: " +
+                      File("t65.tbl")});
+        }
+    }
+}
+
+// Two names of one file on a command line would make a run read what it overwrites, or write
+// one file twice: such a run is refused before it reads anything, and nothing changes.
+TEST_F(ScrivoxTest, FilesThatAreOneFileAreRefused)
+{
+    struct TCase {
+        const char* Label;
+        std::vector<std::string> Args;
+        std::string Error; // after "***ERROR: "
+    };
+    const TCase cases[] = {
+        {"text file is the optimize data",
+         {"-e", "game", "game.tbl", "text.txt", "./text.txt"},
+         "The text file text.txt and the optimize data file ./text.txt are the same file!"},
+        {"text file is the table",
+         {"-e", "game", "game.tbl", "game.tbl"},
+         "The text file game.tbl and the coding table game.tbl are the same file!"},
+        {"optimize data is the table through a link",
+         {"-b", "game", "game.tbl", "text.txt", "link.tbl"},
+         "The coding table game.tbl and the optimize data file link.tbl are the same file!"},
+        {"text file is an included table",
+         {"-e", "game", "main.tbl", "symbols.tbl"},
+         "The text file symbols.tbl and the included table " + std::string(File("./symbols.tbl")) +
+             " are the same file!"},
+        {"text file is a message file",
+         {"-e", "game", "game.tbl", "game/a.msg"},
+         "The text file game/a.msg and the message file game/a.msg are the same file!"},
+        {"build writes over its text file",
+         {"-b", "game", "game.tbl", "game/b.msg"},
+         "The text file game/b.msg and the message file game/b.msg are the same file!"},
+        {"build writes over its table",
+         {"-b", ".", "a.msg", "text.txt"},
+         "The coding table a.msg and the message file ./a.msg are the same file!"},
+    };
+    std::filesystem::create_directory(File("game"));
+    Write("game.tbl", AsciiTable());
+    Write("a.msg", AsciiTable());
+    Write("main.tbl", ".include ./symbols.tbl\n41=A\n00!=\n");
+    Write("symbols.tbl", "21=!\n");
+    std::filesystem::create_symlink("game.tbl", File("link.tbl"));
+    Write("game/a.msg", MessageFile({"A"}));
+    Write("game/b.msg", Utf16File("[@b.msg,1]\n\nB\n{E}\n\n"));
+    Write("text.txt", Utf16File("[@a.msg,1]\n\nA\n{E}\n\n"));
+    const auto before = testsupport::Snapshot(Dir.Path());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const TRunResult result = Run(c.Args);
+        EXPECT_EQ(result.Status, 1);
+        ASSERT_FALSE(result.Lines().empty());
+        EXPECT_EQ(result.Lines().back(), "***ERROR: " + c.Error);
+        EXPECT_EQ(result.Err, Target.Line("ECreateError"));
+        EXPECT_EQ(testsupport::Snapshot(Dir.Path()), before);
     }
 }
 
