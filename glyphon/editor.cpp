@@ -301,12 +301,17 @@ void TEditor::FileOpen()
 
 void TEditor::FileSave()
 {
+    DoSave();
+}
+
+bool TEditor::DoSave()
+{
     if (!HasFileName()) {
-        FileSaveAs();
-        return;
+        return DoSaveAs();
     }
     SaveFontKeepingHistory();
     SetSaved(true);
+    return true;
 }
 
 void TEditor::SaveFontKeepingHistory()
@@ -339,11 +344,17 @@ void TEditor::SaveFontKeepingHistory()
 
 void TEditor::FileSaveAs()
 {
+    DoSaveAs();
+}
+
+bool TEditor::DoSaveAs()
+{
     SaveDialog.FileName = FState.FontFileName;
-    if (FDialogs.Execute(SaveDialog)) {
-        FState.FontFileName = SaveDialog.FileName;
-        FileSave();
+    if (!FDialogs.Execute(SaveDialog)) {
+        return false;
     }
+    FState.FontFileName = SaveDialog.FileName;
+    return DoSave();
 }
 
 void TEditor::FileSaveTable()

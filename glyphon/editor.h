@@ -162,7 +162,7 @@ private:
     // IConfirmSaveHost.
     bool FontSaved() const override { return FState.FontSaved; }
     fontdata::TSaveAnswer AskYesNoCancel(const std::string& question) override;
-    void SaveFont() override { FileSave(); }
+    bool SaveFont() override { return DoSave(); }
 
     // The current glyph, or nothing when it is at or beyond the glyph count.
     const fontdata::TCharRecord* CurrentRecord() const;
@@ -174,6 +174,9 @@ private:
     fontdata::TDibPicture LoadPicture(const std::string& fileName) const;
     // Writes a picture as PNG when the name ends in ".png", else as BMP.
     static void SavePicture(const fontdata::TBitmap8& picture, const std::string& fileName);
+    // Save and Save As: true when the font was written, false when the user cancelled.
+    bool DoSave();
+    bool DoSaveAs();
     // Redraws after undo or redo and sets the saved mark from the history.
     void ShowHistoryStep();
     // Saves, then hands the PackedWidth values the save recomputed to the history.

@@ -515,7 +515,7 @@ TEST(EditorFileTest, ConfirmSaveAnswers)
         {"cancel", false, {TSaveAnswer::Cancel}, false, false, false},
         {"no", false, {TSaveAnswer::No}, false, true, false},
         {"yes, named in Save As", false, {TSaveAnswer::Yes}, true, true, true},
-        {"yes, Save As cancelled", false, {TSaveAnswer::Yes}, false, true, false},
+        {"yes, Save As cancelled: as cancel", false, {TSaveAnswer::Yes}, false, false, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -424,20 +424,48 @@ void Modify(TWindow& w)
     ASSERT_FALSE(w.State().FontSaved);
 }
 
+// How the question before dropping changes is answered: the button, then what the save that Yes
+// runs comes to.
+enum class TSaveOutcome { NotAsked, Named, Cancelled, Fails };
+
+// Answers the question with answer and scripts the save that Yes runs: a name in Save As, a
+// cancelled Save As, or a file name whose folder does not exist, so the save fails.
+void ScriptAnswer(TWindow& w, const test::TTempDir& dir, TSaveAnswer answer, TSaveOutcome outcome)
+{
+    w.Dialogs.Answers.push_back(answer);
+    switch (outcome) {
+    case TSaveOutcome::NotAsked:
+        break;
+    case TSaveOutcome::Named:
+        w.Dialogs.Answer(dir.File("saved.fnt"));
+        break;
+    case TSaveOutcome::Cancelled:
+        w.Dialogs.Answer(std::nullopt);
+        break;
+    case TSaveOutcome::Fails:
+        w.State().FontFileName = dir.File("no/such/folder/font.fnt");
+        break;
+    }
+}
+
 TEST(WindowConfirmTest, OpenAsksBeforeDroppingChanges)
 {
     struct TCase {
         const char* Name;
         TSaveAnswer Answer;
-        bool NameInSaveAs;
+        TSaveOutcome Save;
         const char* Dialogs;
         bool Opened;
     };
     const TCase cases[] = {
-        {"cancel", TSaveAnswer::Cancel, false, "", false},
-        {"no", TSaveAnswer::No, false, "OpenDialog", true},
-        {"yes, unnamed, named in Save As", TSaveAnswer::Yes, true, "SaveDialog OpenDialog", true},
-        {"yes, unnamed, Save As cancelled", TSaveAnswer::Yes, false, "SaveDialog OpenDialog", true},
+        {"cancel", TSaveAnswer::Cancel, TSaveOutcome::NotAsked, "", false},
+        {"no", TSaveAnswer::No, TSaveOutcome::NotAsked, "OpenDialog", true},
+        {"yes, unnamed, named in Save As", TSaveAnswer::Yes, TSaveOutcome::Named,
+         "SaveDialog OpenDialog", true},
+        // The changes would be lost: a cancelled Save As is a Cancel.
+        {"yes, unnamed, Save As cancelled", TSaveAnswer::Yes, TSaveOutcome::Cancelled, "SaveDialog",
+         false},
+        {"yes, the save fails", TSaveAnswer::Yes, TSaveOutcome::Fails, "", false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -445,12 +473,7 @@ TEST(WindowConfirmTest, OpenAsksBeforeDroppingChanges)
         test::WriteFont(dir.File("other.fnt"), 10, 8);
         TWindow w;
         Modify(w);
-        w.Dialogs.Answers.push_back(c.Answer);
-        if (c.NameInSaveAs) {
-            w.Dialogs.Answer(dir.File("saved.fnt"));
-        } else if (c.Answer == TSaveAnswer::Yes) {
-            w.Dialogs.Answer(std::nullopt);
-        }
+        ScriptAnswer(w, dir, c.Answer, c.Save);
         w.Open(dir.File("other.fnt"));
         EXPECT_EQ(w.Dialogs.Questions,
                   std::vector<std::string>{"Font has been modified. Save it?"});
@@ -460,8 +483,11 @@ TEST(WindowConfirmTest, OpenAsksBeforeDroppingChanges)
         }
         EXPECT_EQ(shown.join(' '), c.Dialogs);
         EXPECT_EQ(w.State().Font.Chars.size(), c.Opened ? 10u : 256u);
-        EXPECT_EQ(common::FileExists(dir.File("saved.fnt")), c.NameInSaveAs);
-        if (c.NameInSaveAs) {
+        EXPECT_EQ(w.State().FontSaved, c.Opened);
+        EXPECT_EQ(w.Dialogs.Messages.size(), c.Save == TSaveOutcome::Fails ? 1u : 0u)
+            << "a failed save says why";
+        EXPECT_EQ(common::FileExists(dir.File("saved.fnt")), c.Save == TSaveOutcome::Named);
+        if (c.Save == TSaveOutcome::Named) {
             TWindow check({dir.File("saved.fnt")});
             EXPECT_EQ(check.Glyph(0).Width, 10) << "the changes were saved";
             EXPECT_EQ(check.Glyph(0).Pixels[1][1], 1);
@@ -474,13 +500,15 @@ TEST(WindowConfirmTest, ClosingAsksBeforeDroppingChanges)
     struct TCase {
         const char* Name;
         TSaveAnswer Answer;
-        bool NameInSaveAs;
+        TSaveOutcome Save;
         bool Closed;
     };
     const TCase cases[] = {
-        {"cancel", TSaveAnswer::Cancel, false, false},
-        {"no", TSaveAnswer::No, false, true},
-        {"yes, unnamed", TSaveAnswer::Yes, true, true},
+        {"cancel", TSaveAnswer::Cancel, TSaveOutcome::NotAsked, false},
+        {"no", TSaveAnswer::No, TSaveOutcome::NotAsked, true},
+        {"yes, unnamed", TSaveAnswer::Yes, TSaveOutcome::Named, true},
+        {"yes, Save As cancelled", TSaveAnswer::Yes, TSaveOutcome::Cancelled, false},
+        {"yes, the save fails", TSaveAnswer::Yes, TSaveOutcome::Fails, false},
     };
     for (const bool viaExit : {false, true}) {
         for (const TCase& c : cases) {
@@ -488,10 +516,7 @@ TEST(WindowConfirmTest, ClosingAsksBeforeDroppingChanges)
             test::TTempDir dir;
             TWindow w;
             Modify(w);
-            w.Dialogs.Answers.push_back(c.Answer);
-            if (c.NameInSaveAs) {
-                w.Dialogs.Answer(dir.File("closing.fnt"));
-            }
+            ScriptAnswer(w, dir, c.Answer, c.Save);
             if (viaExit) {
                 w.Trigger("FileExitAction");
             } else {
@@ -499,7 +524,9 @@ TEST(WindowConfirmTest, ClosingAsksBeforeDroppingChanges)
             }
             EXPECT_EQ(w.Dialogs.Questions.size(), 1u);
             EXPECT_EQ(w.Form.isVisible(), !c.Closed);
-            EXPECT_EQ(common::FileExists(dir.File("closing.fnt")), c.NameInSaveAs);
+            EXPECT_EQ(w.State().FontSaved, c.Save == TSaveOutcome::Named);
+            EXPECT_EQ(w.Dialogs.Messages.size(), c.Save == TSaveOutcome::Fails ? 1u : 0u);
+            EXPECT_EQ(common::FileExists(dir.File("saved.fnt")), c.Save == TSaveOutcome::Named);
         }
     }
     TWindow unchanged;
