@@ -125,9 +125,7 @@ void TEditor::ApplyChange(TGlyphChange change)
     FHistory.EndChange();
     DrawChars();
     DrawChar();
-    if (change.MarksModified) {
-        SetSaved(false);
-    }
+    SetSaved(false);
     FView.HistoryChanged();
 }
 
@@ -135,8 +133,6 @@ void TEditor::ShowHistoryStep()
 {
     DrawChars();
     DrawChar();
-    // Deliberate: this also corrects the mark that Load All From Bitmap leaves as it was, since
-    // the history knows whether the glyphs are back at the state last saved or loaded.
     SetSaved(FHistory.AtSavedState());
     FView.HistoryChanged();
 }
@@ -586,8 +582,6 @@ void TEditor::EditLoadAllFromBitmap()
                             font.Chars.begin() + static_cast<std::ptrdiff_t>(count));
     TransferSheet(picture, glyphs, font.CellWidth, font.CellHeight);
     TGlyphChange change;
-    // Deliberate: a sheet loaded from a picture leaves the saved mark as it was.
-    change.MarksModified = false;
     for (std::size_t g = 0; g < count; ++g) {
         change.Records.emplace_back(g, glyphs[g]);
     }

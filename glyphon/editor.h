@@ -43,8 +43,6 @@ struct TEditorState {
 // undo history see them all in one place.
 struct TGlyphChange {
     std::vector<std::pair<std::size_t, fontdata::TCharRecord>> Records;
-    // False for changes that leave the saved mark alone (a sheet loaded from a picture).
-    bool MarksModified = true;
 };
 
 enum class TMouseButton { Left, Right, Middle };
@@ -95,7 +93,7 @@ public:
     void SetSaved(bool flag);
 
     // The one place glyphs change: records the change in the undo history, writes the records,
-    // redraws, and marks the font modified when the change says so.
+    // redraws, and marks the font modified.
     void ApplyChange(TGlyphChange change);
 
     const TUndoHistory& History() const { return FHistory; }

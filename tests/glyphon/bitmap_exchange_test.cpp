@@ -176,7 +176,7 @@ TEST(BitmapExchangeTest, SaveAllProposesTheFontNameAndPlacesGlyphsInTheirCells)
     EXPECT_TRUE(f.State().FontSaved);
 }
 
-TEST(BitmapExchangeTest, LoadAllGivesBackEveryCellAndKeepsWidthsAndSavedMark)
+TEST(BitmapExchangeTest, LoadAllGivesBackEveryCellKeepsWidthsAndMarksTheFontModified)
 {
     for (const bool saved : {true, false}) {
         SCOPED_TRACE(saved);
@@ -199,8 +199,8 @@ TEST(BitmapExchangeTest, LoadAllGivesBackEveryCellAndKeepsWidthsAndSavedMark)
         f.ClearEvents();
         f.Dialogs.Answer(dir.File("sheet.bmp"));
         f.Editor.EditLoadAllFromBitmap();
-        EXPECT_EQ(f.View.Events, (std::vector<std::string>{"DrawChars", "DrawChar"}));
-        EXPECT_EQ(f.State().FontSaved, saved);
+        EXPECT_EQ(f.View.Events, test::GlyphRefresh);
+        EXPECT_FALSE(f.State().FontSaved) << "the glyphs differ from the file";
         for (int g = 0; g < 256; ++g) {
             const TCharRecord& rec = f.Glyph(g);
             ASSERT_EQ(rec.Width, original[static_cast<std::size_t>(g)].Width);

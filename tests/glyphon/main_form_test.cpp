@@ -5,6 +5,7 @@
 #include "glyphon/main_form.h"
 #include "glyphon/preview_form.h"
 #include "glyphon/qt_dialogs.h"
+#include "glyphon/sheet_transfer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -532,6 +533,35 @@ TEST(WindowConfirmTest, ClosingAsksBeforeDroppingChanges)
     TWindow unchanged;
     EXPECT_TRUE(unchanged.Form.close());
     EXPECT_TRUE(unchanged.Dialogs.Questions.empty());
+}
+
+TEST(WindowConfirmTest, ASheetLoadedFromABitmapIsAChangeToAskAbout)
+{
+    test::TTempDir dir;
+    const std::string font = dir.File("sheet.fnt");
+    test::WriteFont(font, 256, 8);
+    fontdata::TChars glyphs(256);
+    glyphs[65].Pixels[2][3] = 1;
+    TransferSheet(glyphs, 8, 8, fontdata::DefaultFontPalette())
+        .SaveToBmpFile(dir.File("sheet.bmp"));
+    TWindow w({font});
+    w.Dialogs.Answer(dir.File("sheet.bmp"));
+    w.Trigger("EditLoadAllFromBitmap");
+    ASSERT_EQ(w.Glyph(65).Pixels[2][3], 1);
+    EXPECT_TRUE(w.Form.windowTitle().endsWith("[sheet.fnt]*"));
+
+    w.Form.close(); // Cancel
+    EXPECT_EQ(w.Dialogs.Questions, std::vector<std::string>{"Font has been modified. Save it?"});
+    EXPECT_TRUE(w.Form.isVisible());
+    w.Dialogs.Answer(dir.File("other.fnt"));
+    w.Trigger("FileOpenAction"); // Cancel again: no open dialog
+    EXPECT_EQ(w.Dialogs.Questions.size(), 2u);
+    EXPECT_EQ(w.Dialogs.FileDialogsShown.size(), 1u) << "only the bitmap dialog";
+
+    w.Trigger("EditUndoAction");
+    EXPECT_TRUE(w.Form.windowTitle().endsWith("[sheet.fnt]"));
+    EXPECT_TRUE(w.Form.close()) << "back at the loaded glyphs: nothing to ask";
+    EXPECT_EQ(w.Dialogs.Questions.size(), 2u);
 }
 
 TEST(WindowEditTest, PaintingPickingAndWidthWithTheMouse)

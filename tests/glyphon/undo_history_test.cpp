@@ -237,7 +237,7 @@ TEST(UndoTest, TheSavedMarkFollowsTheHistoryPosition)
     EXPECT_TRUE(f.State().FontSaved);
 }
 
-TEST(UndoTest, LoadAllFromBitmapKeepsTheMarkButUndoAndRedoTellTheTruth)
+TEST(UndoTest, LoadAllFromBitmapMarksTheFontAndUndoAndRedoTellTheTruth)
 {
     test::TTempDir dir;
     TEditorFixture f;
@@ -248,11 +248,13 @@ TEST(UndoTest, LoadAllFromBitmapKeepsTheMarkButUndoAndRedoTellTheTruth)
 
     f.Dialogs.Answer(dir.File("sheet.bmp"));
     f.Editor.EditLoadAllFromBitmap();
-    EXPECT_TRUE(f.State().FontSaved) << "the command itself leaves the mark alone";
+    EXPECT_FALSE(f.State().FontSaved);
     f.Editor.EditUndo();
-    EXPECT_TRUE(f.State().FontSaved);
+    EXPECT_TRUE(f.State().FontSaved) << "back at the state the editor started with";
     f.Editor.EditRedo();
-    EXPECT_FALSE(f.State().FontSaved) << "the glyphs differ from the last saved state";
+    EXPECT_FALSE(f.State().FontSaved);
+    EXPECT_FALSE(f.Editor.ConfirmSave()) << "the question is asked and cancelled";
+    EXPECT_EQ(f.Dialogs.Questions.size(), 1u);
 }
 
 // A font of one glyph, 8 rows, stored 5 pixels wide in 3 bytes a row (a save would take 2).
