@@ -22,7 +22,7 @@ using fontdata::TCharRecord;
 namespace {
 
 TFileDialog MakeDialog(const char* name, TFileDialog::TKind kind, const char* filter,
-                       const char* defaultExt, bool fileMustExist, bool overwritePrompt)
+                       const char* defaultExt, bool fileMustExist)
 {
     TFileDialog dialog;
     dialog.Name = name;
@@ -30,7 +30,6 @@ TFileDialog MakeDialog(const char* name, TFileDialog::TKind kind, const char* fi
     dialog.Filter = filter;
     dialog.DefaultExt = defaultExt;
     dialog.FileMustExist = fileMustExist;
-    dialog.OverwritePrompt = overwritePrompt;
     return dialog;
 }
 
@@ -41,22 +40,26 @@ constexpr const char* BitmapFilter = "Bitmaps (*.bmp)|*.bmp|PNG (*.png)|*.png";
 
 } // namespace
 
+std::string ReplaceQuestion(const std::string& fileName)
+{
+    return "\"" + fileName + "\" already exists. Replace it?";
+}
+
 TEditor::TEditor(IDialogs& dialogs, IEditorView& view, const IPngReader* pngReader)
-    : OpenDialog(MakeDialog("OpenDialog", Open, "Font (*.fnt)|*.fnt|All files (*.*)|*", "aft",
-                            false, false))
-    // Deliberate: the font is saved with ".aft" proposed and no question before overwriting.
-    , SaveDialog(MakeDialog("SaveDialog", Save, "Font (*.fnt)|*.fnt", "aft", false, false))
-    , OpenBmpDialog(MakeDialog("OpenBmpDialog", Open, BitmapFilter, "bmp", true, false))
-    , SaveBmpDialog(MakeDialog("SaveBmpDialog", Save, BitmapFilter, "bmp", false, true))
+    : OpenDialog(
+          MakeDialog("OpenDialog", Open, "Font (*.fnt)|*.fnt|All files (*.*)|*", "aft", false))
+    // A name typed without extension gets the one its filter shows.
+    , SaveDialog(MakeDialog("SaveDialog", Save, "Font (*.fnt)|*.fnt", "fnt", false))
+    , OpenBmpDialog(MakeDialog("OpenBmpDialog", Open, BitmapFilter, "bmp", true))
+    , SaveBmpDialog(MakeDialog("SaveBmpDialog", Save, BitmapFilter, "bmp", false))
     , OpenActDialog(MakeDialog("OpenActDialog", Open,
                                "Photoshop Palette / GBA Palette (*.act, *.rgb)|*.act;*.rgb", "act",
-                               true, false))
+                               true))
     , SaveActDialog(MakeDialog("SaveActDialog", Save,
                                "Photoshop Palette (*.act)|*.act|GBA Palette (*.rgb)|*.rgb", "act",
-                               false, true))
+                               false))
     // A table is usually a new file, so the dialog must accept a name that does not exist yet.
-    , SaveTableDialog(
-          MakeDialog("SaveTableDialog", Save, "Table (*.tbl)|*.tbl", "tbl", false, false))
+    , SaveTableDialog(MakeDialog("SaveTableDialog", Save, "Table (*.tbl)|*.tbl", "tbl", false))
     , FDialogs(dialogs)
     , FView(view)
     , FPngReader(pngReader)
@@ -346,18 +349,32 @@ void TEditor::FileSaveAs()
 bool TEditor::DoSaveAs()
 {
     SaveDialog.FileName = FState.FontFileName;
-    if (!FDialogs.Execute(SaveDialog)) {
+    const std::optional<std::string> fileName = ChooseSaveName(SaveDialog);
+    if (!fileName) {
         return false;
     }
-    FState.FontFileName = SaveDialog.FileName;
+    FState.FontFileName = *fileName;
     return DoSave();
+}
+
+std::optional<std::string>
+TEditor::ChooseSaveName(TFileDialog& dialog,
+                        const std::function<std::string(const TFileDialog&)>& finalName)
+{
+    while (FDialogs.Execute(dialog)) {
+        std::string fileName = finalName ? finalName(dialog) : dialog.FileName;
+        if (!common::FileExists(fileName) || FDialogs.AskYesNo(ReplaceQuestion(fileName))) {
+            return fileName;
+        }
+    }
+    return std::nullopt;
 }
 
 void TEditor::FileSaveTable()
 {
-    if (FDialogs.Execute(SaveTableDialog)) {
-        fontdata::SaveTableFile(SaveTableDialog.FileName, std::span<const std::int16_t, 128>(
-                                                              FState.Font.FontHeader.AsciiMap));
+    if (const std::optional<std::string> fileName = ChooseSaveName(SaveTableDialog)) {
+        fontdata::SaveTableFile(
+            *fileName, std::span<const std::int16_t, 128>(FState.Font.FontHeader.AsciiMap));
     }
 }
 
@@ -372,10 +389,16 @@ void TEditor::PaletteLoad()
 
 void TEditor::PaletteSave()
 {
-    if (FDialogs.Execute(SaveActDialog)) {
-        fontdata::SavePaletteFile(SaveActDialog.FileName,
-                                  fontdata::PaletteFormatForFilter(SaveActDialog.FilterIndex),
-                                  FState.FontPalette);
+    // The filter decides the format, and the format the extension of the name written.
+    const auto formatOf = [](const TFileDialog& dialog) {
+        return fontdata::PaletteFormatForFilter(dialog.FilterIndex);
+    };
+    const std::optional<std::string> fileName =
+        ChooseSaveName(SaveActDialog, [&](const TFileDialog& dialog) {
+            return fontdata::PaletteFileNameForSave(dialog.FileName, formatOf(dialog));
+        });
+    if (fileName) {
+        fontdata::SavePaletteFile(*fileName, formatOf(SaveActDialog), FState.FontPalette);
     }
 }
 
@@ -505,8 +528,8 @@ void TEditor::EditPasteFromBitmap()
 
 void TEditor::EditSaveToBitmap()
 {
-    if (FDialogs.Execute(SaveBmpDialog)) {
-        SavePicture(FState.CharDIB, SaveBmpDialog.FileName);
+    if (const std::optional<std::string> fileName = ChooseSaveName(SaveBmpDialog)) {
+        SavePicture(FState.CharDIB, *fileName);
     }
 }
 
@@ -562,12 +585,13 @@ void TEditor::EditSaveAllToBitmap()
     if (fontFileName.size() > 4) {
         SaveBmpDialog.FileName = fontFileName.substr(0, fontFileName.size() - 4) + ".bmp";
     }
-    if (!FDialogs.Execute(SaveBmpDialog)) {
+    const std::optional<std::string> fileName = ChooseSaveName(SaveBmpDialog);
+    if (!fileName) {
         return;
     }
     const fontdata::TFontState& font = FState.Font;
     SavePicture(TransferSheet(font.Chars, font.CellWidth, font.CellHeight, FState.FontPalette),
-                SaveBmpDialog.FileName);
+                *fileName);
 }
 
 void TEditor::EditLoadAllFromBitmap()

@@ -13,11 +13,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace glyphon {
+
+// The question before a save replaces the existing file fileName.
+std::string ReplaceQuestion(const std::string& fileName);
 
 // The editor's state: the font, the colours, the selection, the copy buffer, the file name with
 // its saved mark and the two bitmaps behind the views.
@@ -172,6 +176,13 @@ private:
     fontdata::TDibPicture LoadPicture(const std::string& fileName) const;
     // Writes a picture as PNG when the name ends in ".png", else as BMP.
     static void SavePicture(const fontdata::TBitmap8& picture, const std::string& fileName);
+    // Runs a save dialog until the user cancels or settles on a name. The name written is
+    // finalName of the dialog's choice (the chosen name itself when finalName is empty); when it
+    // names an existing file the user is asked whether to replace it, and No opens the dialog
+    // again. Gives the name to write, or nothing when the user cancelled.
+    std::optional<std::string>
+    ChooseSaveName(TFileDialog& dialog,
+                   const std::function<std::string(const TFileDialog&)>& finalName = {});
     // Save and Save As: true when the font was written, false when the user cancelled.
     bool DoSave();
     bool DoSaveAs();

@@ -564,5 +564,88 @@ TEST(EditorFileTest, TableExportTakesANewFileName)
     EXPECT_TRUE(f.State().FontSaved);
 }
 
+// Every command that writes a file under a chosen name: its dialog, the name typed with the
+// filter chosen, and the name the command writes.
+struct TSaveCommand {
+    const char* Name;
+    void (TEditor::*Command)();
+    const char* Dialog;
+    const char* Typed;
+    int Filter;
+    const char* Written;
+};
+
+const TSaveCommand SaveCommands[] = {
+    {"font, Save As", &TEditor::FileSaveAs, "SaveDialog", "font.fnt", 1, "font.fnt"},
+    {"palette as colour table", &TEditor::PaletteSave, "SaveActDialog", "colours.rgb", 1,
+     "colours.act"},
+    {"palette as GBA colours", &TEditor::PaletteSave, "SaveActDialog", "colours.act", 2,
+     "colours.rgb"},
+    {"coding table", &TEditor::FileSaveTable, "SaveTableDialog", "map.tbl", 1, "map.tbl"},
+    {"glyph as BMP", &TEditor::EditSaveToBitmap, "SaveBmpDialog", "glyph.bmp", 1, "glyph.bmp"},
+    {"glyph as PNG", &TEditor::EditSaveToBitmap, "SaveBmpDialog", "glyph.png", 2, "glyph.png"},
+    {"sheet as BMP", &TEditor::EditSaveAllToBitmap, "SaveBmpDialog", "sheet.bmp", 1, "sheet.bmp"},
+    {"sheet as PNG", &TEditor::EditSaveAllToBitmap, "SaveBmpDialog", "sheet.png", 2, "sheet.png"},
+};
+
+TEST(EditorFileTest, EverySaveAsksBeforeReplacingTheFileItWrites)
+{
+    const common::TByteArray old = {'o', 'l', 'd'};
+    for (const TSaveCommand& c : SaveCommands) {
+        SCOPED_TRACE(c.Name);
+        test::TTempDir dir;
+        const std::string typed = dir.File(c.Typed);
+        const std::string written = dir.File(c.Written);
+        TEditorFixture f;
+
+        // Only the name written counts: a file under the typed name is no reason to ask.
+        if (typed != written) {
+            test::WriteBytes(typed, old);
+        }
+        f.Dialogs.Answer(typed, c.Filter);
+        (f.Editor.*c.Command)();
+        EXPECT_TRUE(f.Dialogs.YesNoQuestions.empty());
+        ASSERT_TRUE(common::FileExists(written));
+        EXPECT_NE(test::ReadBytes(written), old);
+        if (typed != written) {
+            EXPECT_EQ(test::ReadBytes(typed), old);
+        }
+
+        // No: the dialog opens again with the name; cancelling it writes nothing.
+        test::WriteBytes(written, old);
+        f.Dialogs.FileDialogsShown.clear();
+        f.Dialogs.Answer(typed, c.Filter);
+        f.Dialogs.YesNoAnswers.push_back(false);
+        (f.Editor.*c.Command)();
+        EXPECT_EQ(f.Dialogs.YesNoQuestions, std::vector<std::string>{ReplaceQuestion(written)});
+        ASSERT_EQ(f.Dialogs.FileDialogsShown.size(), 2u);
+        EXPECT_EQ(f.Dialogs.FileDialogsShown[0].first, c.Dialog);
+        EXPECT_EQ(f.Dialogs.FileDialogsShown[1].first, c.Dialog);
+        EXPECT_EQ(f.Dialogs.FileDialogsShown[1].second, typed) << "opened again on the name";
+        EXPECT_EQ(test::ReadBytes(written), old);
+
+        // Yes: replaced.
+        f.Dialogs.Answer(typed, c.Filter);
+        f.Dialogs.YesNoAnswers.push_back(true);
+        (f.Editor.*c.Command)();
+        EXPECT_EQ(f.Dialogs.YesNoQuestions.size(), 2u);
+        EXPECT_NE(test::ReadBytes(written), old);
+    }
+}
+
+TEST(EditorFileTest, NotReplacingTheFileInSaveAsCountsAsCancel)
+{
+    test::TTempDir dir;
+    test::WriteBytes(dir.File("taken.fnt"), {'o', 'l', 'd'});
+    TEditorFixture f;
+    f.State().FontSaved = false;
+    f.Dialogs.Answers.push_back(TSaveAnswer::Yes);
+    f.Dialogs.Answer(dir.File("taken.fnt"));
+    f.Dialogs.YesNoAnswers.push_back(false);
+    EXPECT_FALSE(f.Editor.ConfirmSave()) << "the dialog came again and was cancelled";
+    EXPECT_TRUE(f.State().FontFileName.empty());
+    EXPECT_FALSE(f.State().FontSaved);
+}
+
 } // namespace
 } // namespace glyphon

@@ -763,7 +763,7 @@ TEST(QtDialogsTest, ATypedNameGetsTheExtensionOfTheChosenFilter)
     }
     const std::tuple<const TFileDialog*, int, const char*> cases[] = {
         {&e.SaveBmpDialog, 1, "bmp"}, {&e.SaveBmpDialog, 2, "png"},
-        {&e.SaveDialog, 1, "aft"},    {&e.OpenDialog, 2, "aft"}, // "*" names no extension
+        {&e.SaveDialog, 1, "fnt"},    {&e.OpenDialog, 2, "aft"}, // "*" names no extension
         {&e.SaveActDialog, 1, "act"}, {&e.SaveActDialog, 2, "rgb"},
         {&e.SaveBmpDialog, 0, "bmp"}, {&e.SaveBmpDialog, 3, "bmp"}, // no such filter
     };
