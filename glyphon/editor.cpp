@@ -1,5 +1,6 @@
 #include "glyphon/editor.h"
 
+#include "common/errors.h"
 #include "common/file_util.h"
 #include "fontdata/font_file.h"
 #include "fontdata/palette_file.h"
@@ -40,6 +41,11 @@ constexpr const char* BitmapFilter = "Bitmaps (*.bmp)|*.bmp|PNG (*.png)|*.png";
 
 } // namespace
 
+bool AsksForUsage(const std::vector<std::string>& arguments)
+{
+    return !arguments.empty() && (arguments.front() == "--help" || arguments.front() == "-h");
+}
+
 std::string ReplaceQuestion(const std::string& fileName)
 {
     return "\"" + fileName + "\" already exists. Replace it?";
@@ -70,9 +76,19 @@ void TEditor::Start(const std::vector<std::string>& arguments)
 {
     ApplyPalette();
     DrawPalette();
-    if (!arguments.empty() && common::FileExists(arguments.front())) {
-        LoadFont(arguments.front());
+    if (arguments.empty()) {
+        return;
     }
+    const std::string& fileName = arguments.front();
+    // LoadFont's "Error!" does not say which file failed or why; a name typed on the command line
+    // deserves both, so a file that cannot be read is reported before any load.
+    try {
+        common::ReadFileBytes(fileName);
+    } catch (const common::EInOutError& error) {
+        FDialogs.ShowMessage(error.Message());
+        return;
+    }
+    LoadFont(fileName);
 }
 
 std::string TEditor::Caption() const

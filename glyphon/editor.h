@@ -20,6 +20,16 @@
 
 namespace glyphon {
 
+// What "glyphon --help" prints.
+inline constexpr const char* UsageText =
+    "Usage: glyphon [FONT]\n"
+    "Opens the font editor, with the font file FONT when given.\n"
+    "  -h, --help  shows this text and exits\n";
+
+// True when the command line (without the program name) asks for UsageText rather than the
+// window: its first argument is "--help" or "-h".
+bool AsksForUsage(const std::vector<std::string>& arguments);
+
 // The question before a save replaces the existing file fileName.
 std::string ReplaceQuestion(const std::string& fileName);
 
@@ -78,8 +88,9 @@ public:
     // PNG picture cannot be read (pictures are written as PNG all the same).
     TEditor(IDialogs& dialogs, IEditorView& view, const IPngReader* pngReader = nullptr);
 
-    // Shows the start state, then loads the first command-line argument when it names an
-    // existing file (other arguments are ignored).
+    // Shows the start state, then loads the font named by the first command-line argument (other
+    // arguments are ignored). A name that does not exist or cannot be read shows the file error,
+    // which names the file; the editor then starts with the blank font.
     void Start(const std::vector<std::string>& arguments);
 
     const TEditorState& State() const { return FState; }

@@ -5,8 +5,10 @@
 #include "glyphon/editor.h"
 #include "glyphon/view_render.h"
 
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 namespace glyphon {
 namespace {
@@ -43,6 +45,41 @@ TEST(EditorStartTest, DrawsTheBlankFontAndTheDefaultColours)
     EXPECT_EQ(f.State().CharDIB.ColorTable()[2], (fontdata::TBgrQuad{160, 160, 160, 0}));
     EXPECT_TRUE(f.State().FontSaved);
     EXPECT_EQ(f.Editor.Caption(), AppTitle);
+}
+
+TEST(EditorStartTest, HelpAsksForTheUsage)
+{
+    const std::pair<std::vector<std::string>, bool> cases[] = {
+        {{"--help"}, true},
+        {{"-h"}, true},
+        {{"--help", "font.fnt"}, true},
+        {{}, false},
+        {{"font.fnt"}, false},
+        {{"font.fnt", "--help"}, false},
+        {{"--helpful"}, false},
+        {{"./--help"}, false},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        EXPECT_EQ(AsksForUsage(arguments), expected) << testing::PrintToString(arguments);
+    }
+}
+
+TEST(EditorStartTest, HelpPrintsTheUsageAndStartsNoWindow)
+{
+    // A platform that does not exist: making the window would end the program with an error.
+    const std::string command =
+        std::string("QT_QPA_PLATFORM=no-such-platform '") + GLYPHON_EXE + "' --help 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    const int status = pclose(pipe);
+    EXPECT_EQ(output, UsageText);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(EditorInputTest, ArrowKeysWrapModulo256)

@@ -410,10 +410,41 @@ TEST(WindowViewTest, CaptionShowsTheFirst24CharactersAndTheModifiedMark)
 
     TWindow missing({dir.File("missing.fnt"), name});
     EXPECT_EQ(missing.Form.windowTitle(), "Corvane Games Remakes Font Editor");
-    EXPECT_TRUE(missing.Dialogs.Messages.empty()) << "a missing argument is ignored";
     missing.ClickGlyph(QPoint(5, 5));
     EXPECT_EQ(missing.Form.windowTitle(), "Corvane Games Remakes Font Editor")
         << "no file name, no mark";
+}
+
+TEST(WindowStartTest, AFontNamedOnTheCommandLineLoadsOrSaysWhyNot)
+{
+    test::TTempDir dir;
+    test::WriteFont(dir.File("good.fnt"), 10, 8);
+    test::WriteBytes(dir.File("damaged.fnt"), common::TByteArray(100, 0));
+    std::filesystem::create_directory(dir.File("folder.fnt"));
+    struct TCase {
+        const char* Name;
+        // The message shown; "" for none.
+        std::string Message;
+        std::size_t Glyphs;
+    };
+    const TCase cases[] = {
+        {"good.fnt", "", 10},
+        {"missing.fnt",
+         "cannot open \"" + dir.File("missing.fnt") + "\": No such file or directory", 256},
+        {"folder.fnt", "cannot read \"" + dir.File("folder.fnt") + "\": Is a directory", 256},
+        // Read, but no font: the load's own message.
+        {"damaged.fnt", "Error!", 256},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWindow w({dir.File(c.Name)});
+        EXPECT_EQ(w.Dialogs.Messages, c.Message.empty() ? std::vector<std::string>{}
+                                                        : std::vector<std::string>{c.Message});
+        EXPECT_EQ(w.State().Font.Chars.size(), c.Glyphs);
+        EXPECT_EQ(w.Form.windowTitle().contains(QLatin1String(c.Name)), c.Message.empty());
+    }
+    TWindow none;
+    EXPECT_TRUE(none.Dialogs.Messages.empty());
 }
 
 // Makes the window's font modified: glyph 0 gets width 10 and its pixel (1, 1) colour 1.
