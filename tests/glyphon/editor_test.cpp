@@ -1,3 +1,4 @@
+#include "common/errors.h"
 #include "common/file_util.h"
 #include "editor_fixture.h"
 #include "fontdata/errors.h"
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -667,6 +669,75 @@ TEST(EditorFileTest, EverySaveAsksBeforeReplacingTheFileItWrites)
         (f.Editor.*c.Command)();
         EXPECT_EQ(f.Dialogs.YesNoQuestions.size(), 2u);
         EXPECT_NE(test::ReadBytes(written), old);
+    }
+}
+
+// Runs a save command into folder, answering its dialog and its question with Yes; the font's
+// own Save (no dialog) writes FontFileName.
+void SaveInto(TEditorFixture& f, const TSaveCommand* c, const std::filesystem::path& folder)
+{
+    if (c == nullptr) {
+        f.State().FontFileName = (folder / "font.fnt").string();
+        f.Editor.FileSave();
+        return;
+    }
+    f.Dialogs.Answer((folder / c->Typed).string(), c->Filter);
+    f.Dialogs.YesNoAnswers.push_back(true);
+    (f.Editor.*c->Command)();
+}
+
+TEST(EditorFileTest, SavesWriteThroughLinksKeepPermissionsAndRefuseReadOnlyFiles)
+{
+    namespace fs = std::filesystem;
+    std::vector<const TSaveCommand*> commands = {nullptr};
+    for (const TSaveCommand& c : SaveCommands) {
+        commands.push_back(&c);
+    }
+    const std::string old = "old";
+    for (const TSaveCommand* c : commands) {
+        SCOPED_TRACE(c == nullptr ? "font, Save" : c->Name);
+        const std::string written = c == nullptr ? "font.fnt" : c->Written;
+        test::TTempDir dir;
+        fs::create_directories(dir.Path() / "plain");
+        fs::create_directories(dir.Path() / "linked");
+        fs::create_directories(dir.Path() / "elsewhere");
+        fs::create_directories(dir.Path() / "locked");
+        TEditorFixture f;
+        f.Glyph(0).Pixels[1][2] = 3;
+        f.Glyph(0).Width = 4;
+        const fs::path plain = dir.Path() / "plain" / written;
+        SaveInto(f, c, dir.Path() / "plain");
+        const std::string expected = testsupport::ReadAll(plain.string());
+        ASSERT_FALSE(expected.empty());
+
+        // Replacing a file keeps its permission bits.
+        fs::permissions(plain, fs::perms(0604));
+        SaveInto(f, c, dir.Path() / "plain");
+        EXPECT_EQ(testsupport::ReadAll(plain.string()), expected);
+        EXPECT_EQ(fs::status(plain).permissions(), fs::perms(0604));
+
+        // A link is written through: it stays a link, and the file it names gets the bytes.
+        const fs::path real = dir.Path() / "elsewhere" / written;
+        const fs::path link = dir.Path() / "linked" / written;
+        testsupport::WriteAll(real.string(), old);
+        fs::permissions(real, fs::perms(0640));
+        fs::create_symlink(real, link);
+        SaveInto(f, c, dir.Path() / "linked");
+        EXPECT_TRUE(f.Dialogs.Messages.empty());
+        EXPECT_TRUE(fs::is_symlink(link));
+        std::error_code noLink;
+        EXPECT_EQ(fs::read_symlink(link, noLink), real);
+        EXPECT_EQ(testsupport::ReadAll(real.string()), expected);
+        EXPECT_EQ(fs::status(real).permissions(), fs::perms(0640)) << "the mode is kept";
+
+        // A read-only file is refused, even where permission bits stop nobody.
+        const fs::path locked = dir.Path() / "locked" / written;
+        testsupport::WriteAll(locked.string(), old);
+        fs::permissions(locked, fs::perms(0444));
+        const auto before = testsupport::Snapshot(dir.Path() / "locked");
+        EXPECT_THROW(SaveInto(f, c, dir.Path() / "locked"), common::EInOutError);
+        EXPECT_EQ(testsupport::Snapshot(dir.Path() / "locked"), before);
+        EXPECT_EQ(fs::status(locked).permissions(), fs::perms(0444));
     }
 }
 
