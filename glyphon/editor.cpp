@@ -507,11 +507,18 @@ void TEditor::EditMoveRight()
     });
 }
 
-void TEditor::EditFitWidth()
+int TEditor::SavedRows() const
 {
     const fontdata::TFontState& font = FState.Font;
+    return std::clamp(fontdata::SavedGlyphRows(font), 1, static_cast<int>(font.CellHeight));
+}
+
+void TEditor::EditFitWidth()
+{
+    const int cellWidth = FState.Font.CellWidth;
+    const int rows = SavedRows();
     EditCurrent([&](TCharRecord& rec) {
-        rec.Width = FittedWidth(rec, font.CellWidth, font.CellHeight);
+        rec.Width = FittedWidth(rec, cellWidth, rows);
         return true;
     });
 }
@@ -519,11 +526,12 @@ void TEditor::EditFitWidth()
 void TEditor::EditFitAllWidths()
 {
     const fontdata::TFontState& font = FState.Font;
+    const int rows = SavedRows();
     const std::size_t count = std::min<std::size_t>(font.Chars.size(), SheetGlyphs);
     TGlyphChange change;
     for (std::size_t g = 0; g < count; ++g) {
         TCharRecord rec = font.Chars[g];
-        rec.Width = FittedWidth(rec, font.CellWidth, font.CellHeight);
+        rec.Width = FittedWidth(rec, font.CellWidth, rows);
         change.Records.emplace_back(g, rec);
     }
     ApplyChange(std::move(change));

@@ -149,7 +149,7 @@ public:
     void EditMoveDown();
     void EditMoveLeft();
     void EditMoveRight();
-    // Width of the current glyph := FittedWidth of its cell.
+    // Width of the current glyph := FittedWidth of the rows a save keeps.
     void EditFitWidth();
     // The same for every glyph the sheet shows (0 to 255 that exist), as one step.
     void EditFitAllWidths();
@@ -177,6 +177,8 @@ private:
     fontdata::TSaveAnswer AskYesNoCancel(const std::string& question) override;
     bool SaveFont() override { return DoSave(); }
 
+    // The glyph rows a save writes, within the cell.
+    int SavedRows() const;
     // The current glyph, or nothing when it is at or beyond the glyph count.
     const fontdata::TCharRecord* CurrentRecord() const;
     // Runs edit on a copy of the current glyph and applies it when edit gives true.

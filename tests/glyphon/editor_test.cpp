@@ -285,6 +285,37 @@ TEST(EditorEditTest, EveryCommandRefreshesExceptFlipsOfNarrowGlyphs)
     }
 }
 
+TEST(EditorEditTest, FitWidthLooksOnlyAtTheRowsASaveKeeps)
+{
+    // Glyph 0 has a pixel in column 2 of row 0 and one in column 9 of row 12. A font of glyph
+    // height 12 (16-pixel cells) saves rows 0 to 11 only, so its fitted width is 3; before any
+    // load the save keeps the whole cell.
+    test::TTempDir dir;
+    test::WriteFont(dir.File("twelve.fnt"), 256, 12);
+    struct TCase {
+        const char* Name;
+        bool Load;
+        int Width;
+    };
+    const TCase cases[] = {{"glyph height 12", true, 3}, {"no font loaded", false, 10}};
+    for (const TCase& c : cases) {
+        for (const bool all : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.Name << (all ? ", all" : ", one"));
+            TEditorFixture f;
+            if (c.Load) {
+                f.Editor.LoadFont(dir.File("twelve.fnt"));
+            } else {
+                f.UseCellSize(16);
+            }
+            ASSERT_EQ(f.State().Font.CellHeight, 16);
+            f.Glyph(0).Pixels[0][2] = 1;
+            f.Glyph(0).Pixels[12][9] = 1;
+            all ? f.Editor.EditFitAllWidths() : f.Editor.EditFitWidth();
+            EXPECT_EQ(f.Glyph(0).Width, c.Width);
+        }
+    }
+}
+
 TEST(EditorEditTest, FitWidthOfAllFitsEveryGlyphOfTheSheetInOneStep)
 {
     test::TTempDir dir;
