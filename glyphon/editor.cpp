@@ -228,6 +228,15 @@ void TEditor::PaletteDoubleClick()
 void TEditor::CharMouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     const fontdata::TFontState& font = FState.Font;
+    if (shift.Ctrl || button != TMouseButton::Right) {
+        // A press starts the step that the moves of its drag extend, up to the release, whatever
+        // keys are let go or pressed on the way. A left press always starts a drag of its own; a
+        // press of another button joins the drag under way.
+        if (button == TMouseButton::Left || !FHistory.InGroup()) {
+            FHistory.BeginGroup();
+            FView.HistoryChanged();
+        }
+    }
     if (shift.Ctrl) {
         EditCurrent([&](TCharRecord& rec) {
             rec.Width = WidthForClick(x, font.CellWidth);
@@ -245,9 +254,6 @@ void TEditor::CharMouseDown(TMouseButton button, TShiftState shift, int x, int y
         DrawPalette();
         return;
     }
-    // A press starts the step that the moves of its drag extend, up to the release.
-    FHistory.BeginGroup();
-    FView.HistoryChanged();
     CharMouseMove(shift, x, y);
 }
 
@@ -270,7 +276,7 @@ void TEditor::CharMouseMove(TShiftState shift, int x, int y)
 
 void TEditor::CharMouseUp(TShiftState shift)
 {
-    if (!shift.Left && FHistory.InGroup()) {
+    if (!shift.Left && !shift.Right && !shift.Middle && FHistory.InGroup()) {
         FHistory.EndGroup();
         FView.HistoryChanged();
     }
@@ -337,13 +343,15 @@ void TEditor::SaveFontKeepingHistory()
     for (std::size_t g = 0; g < chars.size(); ++g) {
         packedWidths[g] = chars[g].PackedWidth;
     }
-    // The save recomputes PackedWidth in the records, outside ApplyChange; the history takes the
-    // new values, also when the write fails after them, so undo and redo meet the records as
-    // they are.
+    // The save recomputes PackedWidth in the records, outside ApplyChange; the history learns of
+    // it at this position, also when the write fails after it, so undo and redo meet the records
+    // as they are and every other position keeps the PackedWidth it had.
     const auto amendHistory = [&] {
         for (std::size_t g = 0; g < chars.size(); ++g) {
             if (chars[g].PackedWidth != packedWidths[g]) {
-                FHistory.AmendHead(g, chars[g]);
+                TRecordHead before = HeadOf(chars[g]);
+                before.PackedWidth = packedWidths[g];
+                FHistory.AmendHead(g, before, HeadOf(chars[g]));
             }
         }
     };

@@ -124,7 +124,7 @@ public:
     void CharMouseDown(TMouseButton button, TShiftState shift, int x, int y);
     void CharMouseMove(TShiftState shift, int x, int y);
     // A button was released over or after the glyph view; shift holds the buttons still held.
-    // Ends the painting step once the left button is up.
+    // Ends the drag's step once no button is held.
     void CharMouseUp(TShiftState shift);
 
     // File and palette commands.
