@@ -1,5 +1,6 @@
 #include "glyphon/editor.h"
 
+#include "common/encoding.h"
 #include "common/errors.h"
 #include "common/file_util.h"
 #include "fontdata/font_file.h"
@@ -38,6 +39,27 @@ constexpr auto Open = TFileDialog::TKind::Open;
 constexpr auto Save = TFileDialog::TKind::Save;
 // Glyph and sheet pictures travel as BMP or PNG; the default extension stays ".bmp".
 constexpr const char* BitmapFilter = "Bitmaps (*.bmp)|*.bmp|PNG (*.png)|*.png";
+
+// fileName without its last count characters, or nothing when it has no more than count. A name
+// in UTF-8 loses whole characters, never part of one; other names are one character a byte.
+std::optional<std::string> WithoutLastCharacters(const std::string& fileName, std::size_t count)
+{
+    const bool utf8 = common::IsValidUtf8(fileName);
+    std::size_t end = fileName.size();
+    for (std::size_t dropped = 0; dropped < count; ++dropped) {
+        if (end == 0) {
+            return std::nullopt;
+        }
+        --end;
+        while (utf8 && end > 0 && (static_cast<unsigned char>(fileName[end]) & 0xC0) == 0x80) {
+            --end;
+        }
+    }
+    if (end == 0) {
+        return std::nullopt;
+    }
+    return fileName.substr(0, end);
+}
 
 } // namespace
 
@@ -613,9 +635,8 @@ void TEditor::SavePicture(const fontdata::TBitmap8& picture, const std::string& 
 
 void TEditor::EditSaveAllToBitmap()
 {
-    const std::string& fontFileName = FState.FontFileName;
-    if (fontFileName.size() > 4) {
-        SaveBmpDialog.FileName = fontFileName.substr(0, fontFileName.size() - 4) + ".bmp";
+    if (const auto stem = WithoutLastCharacters(FState.FontFileName, 4)) {
+        SaveBmpDialog.FileName = *stem + ".bmp";
     }
     const std::optional<std::string> fileName = ChooseSaveName(SaveBmpDialog);
     if (!fileName) {

@@ -347,7 +347,9 @@ void TMainForm::CreateControls(QWidget* client)
     for (std::size_t i = 0; i < FPanels.size(); ++i) {
         auto* panel = new QLabel(statusBar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        panel->setGeometry(left, 0, PanelWidths[i], 19);
+        // The last panel takes the rest of the bar, so "X: %d; Y: %d" is never cut off.
+        const bool last = i + 1 == FPanels.size();
+        panel->setGeometry(left, 0, last ? ClientWidth - left : PanelWidths[i], 19);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setIndent(2);
         left += PanelWidths[i];
@@ -469,7 +471,11 @@ void TMainForm::DrawPalette()
 
 void TMainForm::SetSaved(bool)
 {
-    setWindowTitle(QString::fromStdString(FEditor.Caption()));
+    // Qt reads "[*]" in a title as the place of its own modified mark; doubled, it shows as it
+    // is. The whole caption is escaped, since the brackets around the name can make one too.
+    QString title = QString::fromStdString(FEditor.Caption());
+    title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle(title);
 }
 
 void TMainForm::ShowPointer(const std::string& text)

@@ -176,6 +176,26 @@ TEST(BitmapExchangeTest, SaveAllProposesTheFontNameAndPlacesGlyphsInTheirCells)
     EXPECT_TRUE(f.State().FontSaved);
 }
 
+TEST(BitmapExchangeTest, SaveAllProposesTheFontNameLessFourCharactersNotBytes)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/fonts/main.fnt", "/fonts/main.bmp"},
+        {"/fonts/x.\u0448\u0440\u0444\u0442", "/fonts/x..bmp"}, // four 2-byte characters
+        {"/fonts/\U0001F600.fnt", "/fonts/\U0001F600.bmp"},
+        {"/fonts/\xE9t\xE9.fnt", "/fonts/\xE9t\xE9.bmp"}, // not UTF-8: a byte a character
+        {"\u0448\u0440\u0444\u0442", "last.bmp"},         // 4 characters: kept
+        {"", "last.bmp"},
+    };
+    for (const auto& [font, proposed] : cases) {
+        SCOPED_TRACE(font);
+        TEditorFixture f;
+        f.Editor.SaveBmpDialog.FileName = "last.bmp";
+        f.State().FontFileName = font;
+        f.Editor.EditSaveAllToBitmap(); // cancelled
+        EXPECT_EQ(f.Dialogs.FileDialogsShown.back().second, proposed);
+    }
+}
+
 TEST(BitmapExchangeTest, LoadAllGivesBackEveryCellKeepsWidthsAndMarksTheFontModified)
 {
     for (const bool saved : {true, false}) {

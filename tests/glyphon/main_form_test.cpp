@@ -21,6 +21,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 #include <map>
@@ -109,7 +110,7 @@ TEST(WindowLayoutTest, ControlsSitWhereTheyBelong)
         {"PaletteImage", QRect(270, 32, 16, 256)}, {"CharImage", QRect(294, 32, 256, 256)},
         {"StatusBar", QRect(0, 288, 550, 19)},     {"StatusPanel0", QRect(0, 0, 20, 19)},
         {"StatusPanel1", QRect(20, 0, 50, 19)},    {"StatusPanel2", QRect(70, 0, 50, 19)},
-        {"StatusPanel3", QRect(120, 0, 120, 19)},  {"StatusPanel4", QRect(240, 0, 50, 19)},
+        {"StatusPanel3", QRect(120, 0, 120, 19)},  {"StatusPanel4", QRect(240, 0, 310, 19)},
     };
     for (const auto& [name, geometry] : controls) {
         SCOPED_TRACE(name);
@@ -395,6 +396,32 @@ TEST(WindowViewTest, HundredGlyphFontWithGlyph150Selected)
         }
     }
     EXPECT_TRUE(w.State().FontSaved);
+}
+
+TEST(WindowViewTest, TheWidestPointerTextFitsItsPanel)
+{
+    TWindow w;
+    const QLabel* panel = w.Form.findChild<QLabel*>(QStringLiteral("StatusPanel4"));
+    ASSERT_NE(panel, nullptr);
+    const QString widest = QStringLiteral("X: -1000; Y: -1000");
+    EXPECT_LE(panel->fontMetrics().horizontalAdvance(widest) + panel->indent() +
+                  2 * panel->frameWidth(),
+              panel->contentsRect().width() + panel->frameWidth());
+}
+
+TEST(WindowViewTest, CaptionShowsBracketsAndStarsOfTheNameAsTheyAre)
+{
+    test::TTempDir dir;
+    for (const char* name : {"a[*]b.fnt", "*].fnt", "[*][*].fnt", "x[*"}) {
+        SCOPED_TRACE(name);
+        test::WriteFont(dir.File(name), 256, 8);
+        TWindow w({dir.File(name)});
+        const QString title =
+            QStringLiteral("Corvane Games Remakes Font Editor - [%1]").arg(QString::fromUtf8(name));
+        EXPECT_EQ(w.Form.windowHandle()->title(), title);
+        w.ClickGlyph(QPoint(5, 5));
+        EXPECT_EQ(w.Form.windowHandle()->title(), title + "*");
+    }
 }
 
 TEST(WindowViewTest, CaptionShowsTheFirst24CharactersAndTheModifiedMark)
