@@ -9,10 +9,7 @@ bool ConfirmSave(IConfirmSaveHost& host)
     }
     switch (host.AskYesNoCancel(SaveChangesQuestion)) {
     case TSaveAnswer::Yes:
-        // Deliberate: the caller goes on even when the save's own Save As dialog was cancelled,
-        // so the changes are then lost. Only a failing save stops it, by propagating.
-        host.SaveFont();
-        return true;
+        return host.SaveFont();
     case TSaveAnswer::No:
         return true;
     case TSaveAnswer::Cancel:

@@ -18,13 +18,15 @@ public:
     virtual bool FontSaved() const = 0;
     // Shows question with the buttons Yes, No and Cancel.
     virtual TSaveAnswer AskYesNoCancel(const std::string& question) = 0;
-    // The Save command: goes through Save As when there is no file name. A failure propagates.
-    virtual void SaveFont() = 0;
+    // The Save command: goes through Save As when there is no file name. True when the font was
+    // written, false when the user cancelled Save As. A failure propagates.
+    virtual bool SaveFont() = 0;
 };
 
 // Whether the caller may go on and drop the glyphs in memory. Saved: true without asking. Else
 // asks SaveChangesQuestion: Cancel gives false, No gives true, Yes runs SaveFont and gives true
-// (also when its Save As was cancelled). A failing save propagates, so the asking command ends.
+// only when the font was written. A Save As that is cancelled counts as Cancel, and a failing save
+// propagates, so in both cases the asking command ends and the changes stay in memory.
 bool ConfirmSave(IConfirmSaveHost& host);
 
 } // namespace fontdata

@@ -226,10 +226,17 @@ void LoadFontFile(TFontState& state, const std::string& fileName)
     LoadFont(state, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
+// True when state holds the header of a loaded font that fits its glyph set.
+bool HasLoadedHeader(const TFontState& state)
+{
+    const TFontHeader& header = state.FontHeader;
+    return header.GlyphHeight != 0 && header.GlyphCount == state.Chars.size();
+}
+
 TFontHeader HeaderForSave(const TFontState& state)
 {
     TFontHeader header = state.FontHeader;
-    if (header.GlyphHeight != 0 && header.GlyphCount == state.Chars.size()) {
+    if (HasLoadedHeader(state)) {
         return header;
     }
     // No font loaded yet: the zero header would save no glyph at all, so it takes the glyph set's
@@ -241,6 +248,11 @@ TFontHeader HeaderForSave(const TFontState& state)
     header.GlyphCount = static_cast<std::uint16_t>(state.Chars.size());
     header.GlyphHeight = state.CellHeight;
     return header;
+}
+
+int SavedGlyphRows(const TFontState& state)
+{
+    return HasLoadedHeader(state) ? state.FontHeader.GlyphHeight : state.CellHeight;
 }
 
 common::TByteArray BuildFontFile(TFontState& state)

@@ -51,6 +51,10 @@ void LoadFontFile(TFontState& state, const std::string& fileName);
 // kept. Throws EFontFileError when the glyph set has more than 65,535 glyphs.
 TFontHeader HeaderForSave(const TFontState& state);
 
+// The number of glyph rows a save keeps: the GlyphHeight of HeaderForSave. Rows below it are not
+// written.
+int SavedGlyphRows(const TFontState& state);
+
 // The bytes of the font file for state: the header, the offset table and one block per distinct
 // present glyph, in the order of the glyphs that first use them. Every glyph that gets a block
 // of its own has its PackedWidth recomputed from its Width, in state.

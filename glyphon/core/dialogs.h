@@ -10,7 +10,9 @@
 namespace glyphon {
 
 // One file dialog of the window with its settings. The dialog keeps the last file name and
-// filter between uses, as the editor's dialogs do.
+// filter between uses, as the editor's dialogs do. A save dialog never asks about an existing file
+// itself: the command asks about the name it finally writes, which may differ from the name
+// chosen (a palette takes the extension of its format).
 struct TFileDialog {
     enum class TKind { Open, Save };
 
@@ -23,8 +25,6 @@ struct TFileDialog {
     std::string DefaultExt;
     // Only an existing file may be chosen.
     bool FileMustExist = false;
-    // Asks before an existing file is chosen to be overwritten.
-    bool OverwritePrompt = false;
     // The name shown when the dialog opens; the name chosen after it was confirmed.
     std::string FileName;
     // 1-based index of the selected filter.
@@ -43,6 +43,8 @@ public:
     virtual std::optional<fontdata::TColor> ChooseColour(fontdata::TColor initial) = 0;
     // A box with the buttons Yes, No and Cancel; closing it counts as Cancel.
     virtual fontdata::TSaveAnswer AskYesNoCancel(const std::string& text) = 0;
+    // A box with the buttons Yes and No; closing it counts as No.
+    virtual bool AskYesNo(const std::string& text) = 0;
     // A plain message box.
     virtual void ShowMessage(const std::string& text) = 0;
     // Puts a picture on the system clipboard, alone: bmpFile is a whole 8-bit BMP file.

@@ -1,5 +1,7 @@
 #include "glyphon/core/editor.h"
 
+#include "common/encoding.h"
+#include "common/errors.h"
 #include "common/file_util.h"
 #include "fontdata/font_file.h"
 #include "fontdata/palette_file.h"
@@ -22,7 +24,7 @@ using fontdata::TCharRecord;
 namespace {
 
 TFileDialog MakeDialog(const char* name, TFileDialog::TKind kind, const char* filter,
-                       const char* defaultExt, bool fileMustExist, bool overwritePrompt)
+                       const char* defaultExt, bool fileMustExist)
 {
     TFileDialog dialog;
     dialog.Name = name;
@@ -30,7 +32,6 @@ TFileDialog MakeDialog(const char* name, TFileDialog::TKind kind, const char* fi
     dialog.Filter = filter;
     dialog.DefaultExt = defaultExt;
     dialog.FileMustExist = fileMustExist;
-    dialog.OverwritePrompt = overwritePrompt;
     return dialog;
 }
 
@@ -39,24 +40,54 @@ constexpr auto Save = TFileDialog::TKind::Save;
 // Glyph and sheet pictures travel as BMP or PNG; the default extension stays ".bmp".
 constexpr const char* BitmapFilter = "Bitmaps (*.bmp)|*.bmp|PNG (*.png)|*.png";
 
+// fileName without its last count characters, or nothing when it has no more than count. A name
+// in UTF-8 loses whole characters, never part of one; other names are one character a byte.
+std::optional<std::string> WithoutLastCharacters(const std::string& fileName, std::size_t count)
+{
+    const bool utf8 = common::IsValidUtf8(fileName);
+    std::size_t end = fileName.size();
+    for (std::size_t dropped = 0; dropped < count; ++dropped) {
+        if (end == 0) {
+            return std::nullopt;
+        }
+        --end;
+        while (utf8 && end > 0 && (static_cast<unsigned char>(fileName[end]) & 0xC0) == 0x80) {
+            --end;
+        }
+    }
+    if (end == 0) {
+        return std::nullopt;
+    }
+    return fileName.substr(0, end);
+}
+
 } // namespace
 
+bool AsksForUsage(const std::vector<std::string>& arguments)
+{
+    return !arguments.empty() && (arguments.front() == "--help" || arguments.front() == "-h");
+}
+
+std::string ReplaceQuestion(const std::string& fileName)
+{
+    return "\"" + fileName + "\" already exists. Replace it?";
+}
+
 TEditor::TEditor(IDialogs& dialogs, IEditorView& view, const IPngCodec* pngCodec)
-    : OpenDialog(MakeDialog("OpenDialog", Open, "Font (*.fnt)|*.fnt|All files (*.*)|*", "aft",
-                            false, false))
-    // Deliberate: the font is saved with ".aft" proposed and no question before overwriting.
-    , SaveDialog(MakeDialog("SaveDialog", Save, "Font (*.fnt)|*.fnt", "aft", false, false))
-    , OpenBmpDialog(MakeDialog("OpenBmpDialog", Open, BitmapFilter, "bmp", true, false))
-    , SaveBmpDialog(MakeDialog("SaveBmpDialog", Save, BitmapFilter, "bmp", false, true))
+    : OpenDialog(
+          MakeDialog("OpenDialog", Open, "Font (*.fnt)|*.fnt|All files (*.*)|*", "aft", false))
+    // A name typed without extension gets the one its filter shows.
+    , SaveDialog(MakeDialog("SaveDialog", Save, "Font (*.fnt)|*.fnt", "fnt", false))
+    , OpenBmpDialog(MakeDialog("OpenBmpDialog", Open, BitmapFilter, "bmp", true))
+    , SaveBmpDialog(MakeDialog("SaveBmpDialog", Save, BitmapFilter, "bmp", false))
     , OpenActDialog(MakeDialog("OpenActDialog", Open,
                                "Photoshop Palette / GBA Palette (*.act, *.rgb)|*.act;*.rgb", "act",
-                               true, false))
+                               true))
     , SaveActDialog(MakeDialog("SaveActDialog", Save,
                                "Photoshop Palette (*.act)|*.act|GBA Palette (*.rgb)|*.rgb", "act",
-                               false, true))
+                               false))
     // A table is usually a new file, so the dialog must accept a name that does not exist yet.
-    , SaveTableDialog(
-          MakeDialog("SaveTableDialog", Save, "Table (*.tbl)|*.tbl", "tbl", false, false))
+    , SaveTableDialog(MakeDialog("SaveTableDialog", Save, "Table (*.tbl)|*.tbl", "tbl", false))
     , FDialogs(dialogs)
     , FView(view)
     , FPngCodec(pngCodec)
@@ -67,9 +98,19 @@ void TEditor::Start(const std::vector<std::string>& arguments)
 {
     ApplyPalette();
     DrawPalette();
-    if (!arguments.empty() && common::FileExists(arguments.front())) {
-        LoadFont(arguments.front());
+    if (arguments.empty()) {
+        return;
     }
+    const std::string& fileName = arguments.front();
+    // LoadFont's "Error!" does not say which file failed or why; a name typed on the command line
+    // deserves both, so a file that cannot be read is reported before any load.
+    try {
+        common::ReadFileBytes(fileName);
+    } catch (const common::EInOutError& error) {
+        FDialogs.ShowMessage(error.Message());
+        return;
+    }
+    LoadFont(fileName);
 }
 
 std::string TEditor::Caption() const
@@ -125,9 +166,7 @@ void TEditor::ApplyChange(TGlyphChange change)
     FHistory.EndChange();
     DrawChars();
     DrawChar();
-    if (change.MarksModified) {
-        SetSaved(false);
-    }
+    SetSaved(false);
     FView.HistoryChanged();
 }
 
@@ -135,8 +174,6 @@ void TEditor::ShowHistoryStep()
 {
     DrawChars();
     DrawChar();
-    // Deliberate: this also corrects the mark that Load All From Bitmap leaves as it was, since
-    // the history knows whether the glyphs are back at the state last saved or loaded.
     SetSaved(FHistory.AtSavedState());
     FView.HistoryChanged();
 }
@@ -213,6 +250,15 @@ void TEditor::PaletteDoubleClick()
 void TEditor::CharMouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     const fontdata::TFontState& font = FState.Font;
+    if (shift.Ctrl || button != TMouseButton::Right) {
+        // A press starts the step that the moves of its drag extend, up to the release, whatever
+        // keys are let go or pressed on the way. A left press always starts a drag of its own; a
+        // press of another button joins the drag under way.
+        if (button == TMouseButton::Left || !FHistory.InGroup()) {
+            FHistory.BeginGroup();
+            FView.HistoryChanged();
+        }
+    }
     if (shift.Ctrl) {
         EditCurrent([&](TCharRecord& rec) {
             rec.Width = WidthForClick(x, font.CellWidth);
@@ -230,9 +276,6 @@ void TEditor::CharMouseDown(TMouseButton button, TShiftState shift, int x, int y
         DrawPalette();
         return;
     }
-    // A press starts the step that the moves of its drag extend, up to the release.
-    FHistory.BeginGroup();
-    FView.HistoryChanged();
     CharMouseMove(shift, x, y);
 }
 
@@ -255,7 +298,7 @@ void TEditor::CharMouseMove(TShiftState shift, int x, int y)
 
 void TEditor::CharMouseUp(TShiftState shift)
 {
-    if (!shift.Left && FHistory.InGroup()) {
+    if (!shift.Left && !shift.Right && !shift.Middle && FHistory.InGroup()) {
         FHistory.EndGroup();
         FView.HistoryChanged();
     }
@@ -301,12 +344,17 @@ void TEditor::FileOpen()
 
 void TEditor::FileSave()
 {
+    DoSave();
+}
+
+bool TEditor::DoSave()
+{
     if (!HasFileName()) {
-        FileSaveAs();
-        return;
+        return DoSaveAs();
     }
     SaveFontKeepingHistory();
     SetSaved(true);
+    return true;
 }
 
 void TEditor::SaveFontKeepingHistory()
@@ -317,13 +365,15 @@ void TEditor::SaveFontKeepingHistory()
     for (std::size_t g = 0; g < chars.size(); ++g) {
         packedWidths[g] = chars[g].PackedWidth;
     }
-    // The save recomputes PackedWidth in the records, outside ApplyChange; the history takes the
-    // new values, also when the write fails after them, so undo and redo meet the records as
-    // they are.
+    // The save recomputes PackedWidth in the records, outside ApplyChange; the history learns of
+    // it at this position, also when the write fails after it, so undo and redo meet the records
+    // as they are and every other position keeps the PackedWidth it had.
     const auto amendHistory = [&] {
         for (std::size_t g = 0; g < chars.size(); ++g) {
             if (chars[g].PackedWidth != packedWidths[g]) {
-                FHistory.AmendHead(g, chars[g]);
+                TRecordHead before = HeadOf(chars[g]);
+                before.PackedWidth = packedWidths[g];
+                FHistory.AmendHead(g, before, HeadOf(chars[g]));
             }
         }
     };
@@ -339,18 +389,38 @@ void TEditor::SaveFontKeepingHistory()
 
 void TEditor::FileSaveAs()
 {
+    DoSaveAs();
+}
+
+bool TEditor::DoSaveAs()
+{
     SaveDialog.FileName = FState.FontFileName;
-    if (FDialogs.Execute(SaveDialog)) {
-        FState.FontFileName = SaveDialog.FileName;
-        FileSave();
+    const std::optional<std::string> fileName = ChooseSaveName(SaveDialog);
+    if (!fileName) {
+        return false;
     }
+    FState.FontFileName = *fileName;
+    return DoSave();
+}
+
+std::optional<std::string>
+TEditor::ChooseSaveName(TFileDialog& dialog,
+                        const std::function<std::string(const TFileDialog&)>& finalName)
+{
+    while (FDialogs.Execute(dialog)) {
+        std::string fileName = finalName ? finalName(dialog) : dialog.FileName;
+        if (!common::FileExists(fileName) || FDialogs.AskYesNo(ReplaceQuestion(fileName))) {
+            return fileName;
+        }
+    }
+    return std::nullopt;
 }
 
 void TEditor::FileSaveTable()
 {
-    if (FDialogs.Execute(SaveTableDialog)) {
-        fontdata::SaveTableFile(SaveTableDialog.FileName, std::span<const std::int16_t, 128>(
-                                                              FState.Font.FontHeader.AsciiMap));
+    if (const std::optional<std::string> fileName = ChooseSaveName(SaveTableDialog)) {
+        fontdata::SaveTableFile(
+            *fileName, std::span<const std::int16_t, 128>(FState.Font.FontHeader.AsciiMap));
     }
 }
 
@@ -365,10 +435,16 @@ void TEditor::PaletteLoad()
 
 void TEditor::PaletteSave()
 {
-    if (FDialogs.Execute(SaveActDialog)) {
-        fontdata::SavePaletteFile(SaveActDialog.FileName,
-                                  fontdata::PaletteFormatForFilter(SaveActDialog.FilterIndex),
-                                  FState.FontPalette);
+    // The filter decides the format, and the format the extension of the name written.
+    const auto formatOf = [](const TFileDialog& dialog) {
+        return fontdata::PaletteFormatForFilter(dialog.FilterIndex);
+    };
+    const std::optional<std::string> fileName =
+        ChooseSaveName(SaveActDialog, [&](const TFileDialog& dialog) {
+            return fontdata::PaletteFileNameForSave(dialog.FileName, formatOf(dialog));
+        });
+    if (fileName) {
+        fontdata::SavePaletteFile(*fileName, formatOf(SaveActDialog), FState.FontPalette);
     }
 }
 
@@ -461,11 +537,18 @@ void TEditor::EditMoveRight()
     });
 }
 
-void TEditor::EditFitWidth()
+int TEditor::SavedRows() const
 {
     const fontdata::TFontState& font = FState.Font;
+    return std::clamp(fontdata::SavedGlyphRows(font), 1, static_cast<int>(font.CellHeight));
+}
+
+void TEditor::EditFitWidth()
+{
+    const int cellWidth = FState.Font.CellWidth;
+    const int rows = SavedRows();
     EditCurrent([&](TCharRecord& rec) {
-        rec.Width = FittedWidth(rec, font.CellWidth, font.CellHeight);
+        rec.Width = FittedWidth(rec, cellWidth, rows);
         return true;
     });
 }
@@ -473,11 +556,12 @@ void TEditor::EditFitWidth()
 void TEditor::EditFitAllWidths()
 {
     const fontdata::TFontState& font = FState.Font;
+    const int rows = SavedRows();
     const std::size_t count = std::min<std::size_t>(font.Chars.size(), SheetGlyphs);
     TGlyphChange change;
     for (std::size_t g = 0; g < count; ++g) {
         TCharRecord rec = font.Chars[g];
-        rec.Width = FittedWidth(rec, font.CellWidth, font.CellHeight);
+        rec.Width = FittedWidth(rec, font.CellWidth, rows);
         change.Records.emplace_back(g, rec);
     }
     ApplyChange(std::move(change));
@@ -498,8 +582,8 @@ void TEditor::EditPasteFromBitmap()
 
 void TEditor::EditSaveToBitmap()
 {
-    if (FDialogs.Execute(SaveBmpDialog)) {
-        SavePicture(FState.CharDIB, SaveBmpDialog.FileName);
+    if (const std::optional<std::string> fileName = ChooseSaveName(SaveBmpDialog)) {
+        SavePicture(FState.CharDIB, *fileName);
     }
 }
 
@@ -554,16 +638,16 @@ void TEditor::SavePicture(const fontdata::TBitmap8& picture, const std::string& 
 
 void TEditor::EditSaveAllToBitmap()
 {
-    const std::string& fontFileName = FState.FontFileName;
-    if (fontFileName.size() > 4) {
-        SaveBmpDialog.FileName = fontFileName.substr(0, fontFileName.size() - 4) + ".bmp";
+    if (const auto stem = WithoutLastCharacters(FState.FontFileName, 4)) {
+        SaveBmpDialog.FileName = *stem + ".bmp";
     }
-    if (!FDialogs.Execute(SaveBmpDialog)) {
+    const std::optional<std::string> fileName = ChooseSaveName(SaveBmpDialog);
+    if (!fileName) {
         return;
     }
     const fontdata::TFontState& font = FState.Font;
     SavePicture(TransferSheet(font.Chars, font.CellWidth, font.CellHeight, FState.FontPalette),
-                SaveBmpDialog.FileName);
+                *fileName);
 }
 
 void TEditor::EditLoadAllFromBitmap()
@@ -578,8 +662,6 @@ void TEditor::EditLoadAllFromBitmap()
                             font.Chars.begin() + static_cast<std::ptrdiff_t>(count));
     TransferSheet(picture, glyphs, font.CellWidth, font.CellHeight);
     TGlyphChange change;
-    // Deliberate: a sheet loaded from a picture leaves the saved mark as it was.
-    change.MarksModified = false;
     for (std::size_t g = 0; g < count; ++g) {
         change.Records.emplace_back(g, glyphs[g]);
     }

@@ -13,11 +13,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace glyphon {
+
+// What "glyphon --help" prints.
+inline constexpr const char* UsageText =
+    "Usage: glyphon [FONT]\n"
+    "Opens the font editor, with the font file FONT when given.\n"
+    "  -h, --help  shows this text and exits\n";
+
+// True when the command line (without the program name) asks for UsageText rather than the
+// window: its first argument is "--help" or "-h".
+bool AsksForUsage(const std::vector<std::string>& arguments);
+
+// The question before a save replaces the existing file fileName.
+std::string ReplaceQuestion(const std::string& fileName);
 
 // The editor's state: the font, the colours, the selection, the copy buffer, the file name with
 // its saved mark and the two bitmaps behind the views.
@@ -43,8 +57,6 @@ struct TEditorState {
 // undo history see them all in one place.
 struct TGlyphChange {
     std::vector<std::pair<std::size_t, fontdata::TCharRecord>> Records;
-    // False for changes that leave the saved mark alone (a sheet loaded from a picture).
-    bool MarksModified = true;
 };
 
 enum class TMouseButton { Left, Right, Middle };
@@ -76,8 +88,9 @@ public:
     // PNG picture can be neither read nor written.
     TEditor(IDialogs& dialogs, IEditorView& view, const IPngCodec* pngCodec = nullptr);
 
-    // Shows the start state, then loads the first command-line argument when it names an
-    // existing file (other arguments are ignored).
+    // Shows the start state, then loads the font named by the first command-line argument (other
+    // arguments are ignored). A name that does not exist or cannot be read shows the file error,
+    // which names the file; the editor then starts with the blank font.
     void Start(const std::vector<std::string>& arguments);
 
     const TEditorState& State() const { return FState; }
@@ -95,7 +108,7 @@ public:
     void SetSaved(bool flag);
 
     // The one place glyphs change: records the change in the undo history, writes the records,
-    // redraws, and marks the font modified when the change says so.
+    // redraws, and marks the font modified.
     void ApplyChange(TGlyphChange change);
 
     const TUndoHistory& History() const { return FHistory; }
@@ -111,7 +124,7 @@ public:
     void CharMouseDown(TMouseButton button, TShiftState shift, int x, int y);
     void CharMouseMove(TShiftState shift, int x, int y);
     // A button was released over or after the glyph view; shift holds the buttons still held.
-    // Ends the painting step once the left button is up.
+    // Ends the drag's step once no button is held.
     void CharMouseUp(TShiftState shift);
 
     // File and palette commands.
@@ -136,7 +149,7 @@ public:
     void EditMoveDown();
     void EditMoveLeft();
     void EditMoveRight();
-    // Width of the current glyph := FittedWidth of its cell.
+    // Width of the current glyph := FittedWidth of the rows a save keeps.
     void EditFitWidth();
     // The same for every glyph the sheet shows (0 to 255 that exist), as one step.
     void EditFitAllWidths();
@@ -162,8 +175,10 @@ private:
     // IConfirmSaveHost.
     bool FontSaved() const override { return FState.FontSaved; }
     fontdata::TSaveAnswer AskYesNoCancel(const std::string& question) override;
-    void SaveFont() override { FileSave(); }
+    bool SaveFont() override { return DoSave(); }
 
+    // The glyph rows a save writes, within the cell.
+    int SavedRows() const;
     // The current glyph, or nothing when it is at or beyond the glyph count.
     const fontdata::TCharRecord* CurrentRecord() const;
     // Runs edit on a copy of the current glyph and applies it when edit gives true.
@@ -174,6 +189,16 @@ private:
     fontdata::TDibPicture LoadPicture(const std::string& fileName) const;
     // Writes a picture as PNG when the name ends in ".png", else as BMP.
     void SavePicture(const fontdata::TBitmap8& picture, const std::string& fileName) const;
+    // Runs a save dialog until the user cancels or settles on a name. The name written is
+    // finalName of the dialog's choice (the chosen name itself when finalName is empty); when it
+    // names an existing file the user is asked whether to replace it, and No opens the dialog
+    // again. Gives the name to write, or nothing when the user cancelled.
+    std::optional<std::string>
+    ChooseSaveName(TFileDialog& dialog,
+                   const std::function<std::string(const TFileDialog&)>& finalName = {});
+    // Save and Save As: true when the font was written, false when the user cancelled.
+    bool DoSave();
+    bool DoSaveAs();
     // Redraws after undo or redo and sets the saved mark from the history.
     void ShowHistoryStep();
     // Saves, then hands the PackedWidth values the save recomputed to the history.

@@ -115,11 +115,11 @@ void MoveRight(TCharRecord& rec, int cellWidth, int cellHeight)
     }
 }
 
-std::uint8_t FittedWidth(const TCharRecord& rec, int cellWidth, int cellHeight)
+std::uint8_t FittedWidth(const TCharRecord& rec, int cellWidth, int rows)
 {
-    AssertCell(cellWidth, cellHeight);
+    AssertCell(cellWidth, rows);
     int width = 0;
-    for (int y = 0; y < cellHeight; ++y) {
+    for (int y = 0; y < rows; ++y) {
         for (int x = cellWidth - 1; x >= width; --x) {
             if (rec.Pixels[y][x] != 0) {
                 width = x + 1;

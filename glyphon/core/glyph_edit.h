@@ -43,8 +43,10 @@ void MoveDown(fontdata::TCharRecord& rec, int cellWidth, int cellHeight);
 void MoveLeft(fontdata::TCharRecord& rec, int cellWidth, int cellHeight);
 void MoveRight(fontdata::TCharRecord& rec, int cellWidth, int cellHeight);
 
-// The width that just holds the glyph's drawing: one more than the rightmost cell column with a
-// pixel other than 0 in any cell row, 0 for a blank cell. Pixels outside the cell do not count.
-std::uint8_t FittedWidth(const fontdata::TCharRecord& rec, int cellWidth, int cellHeight);
+// The width that just holds the glyph's drawing as a save keeps it: one more than the rightmost
+// cell column with a pixel other than 0 in rows 0 to rows - 1, 0 when there is none. rows is the
+// number of glyph rows a save writes (the glyph height, at most the cell height); pixels below
+// them or right of the cell are never saved and do not count.
+std::uint8_t FittedWidth(const fontdata::TCharRecord& rec, int cellWidth, int rows);
 
 } // namespace glyphon

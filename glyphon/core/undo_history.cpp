@@ -208,22 +208,32 @@ void TUndoHistory::MarkSaved()
     FSaved = FPosition;
 }
 
-void TUndoHistory::AmendHead(std::size_t glyph, const TCharRecord& rec)
+void TUndoHistory::AmendHead(std::size_t glyph, const TRecordHead& before, const TRecordHead& after)
 {
     assert(FPending.Edits.empty());
-    const TRecordHead head = HeadOf(rec);
-    for (std::size_t i = FPosition; i-- > 0;) {
-        if (TGlyphEdit* edit = FindEdit(FSteps[i], glyph)) {
-            edit->After = head;
-            break;
-        }
+    // The step that led here now ends at after; the one that leads on starts from it. Steps
+    // further away keep before, which the record held at their positions.
+    if (FPosition > 0) {
+        SetStepEnd(FSteps[FPosition - 1], glyph, before, after, false);
     }
-    for (std::size_t i = FPosition; i < FSteps.size(); ++i) {
-        if (TGlyphEdit* edit = FindEdit(FSteps[i], glyph)) {
-            edit->Before = head;
-            break;
-        }
+    if (FPosition < FSteps.size()) {
+        SetStepEnd(FSteps[FPosition], glyph, after, before, true);
     }
+}
+
+void TUndoHistory::SetStepEnd(TUndoStep& step, std::size_t glyph, const TRecordHead& before,
+                              const TRecordHead& after, bool atStart)
+{
+    if (TGlyphEdit* edit = FindEdit(step, glyph)) {
+        (atStart ? edit->Before : edit->After) = atStart ? before : after;
+        return;
+    }
+    TGlyphEdit edit;
+    edit.Glyph = glyph;
+    edit.Before = before;
+    edit.After = after;
+    FBytes += edit.ByteSize();
+    step.Edits.push_back(std::move(edit));
 }
 
 } // namespace glyphon

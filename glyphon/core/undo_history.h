@@ -94,10 +94,11 @@ public:
     // True when the position is the state last saved or loaded.
     bool AtSavedState() const { return FSaved == FPosition; }
 
-    // The head of glyph's record was changed outside the history (a save recomputes
-    // PackedWidth): the steps next to the position take the new head, so undoing back to this
-    // state or redoing up to it gives the record as it now is. Call right after Flush.
-    void AmendHead(std::size_t glyph, const fontdata::TCharRecord& rec);
+    // The head of glyph's record went from before to after outside the history, at the position
+    // (a save recomputes PackedWidth). The two steps next to the position take it in: undoing
+    // or redoing away from here gives back before, which is what the record held everywhere
+    // else, and coming back here gives after. Call right after Flush.
+    void AmendHead(std::size_t glyph, const TRecordHead& before, const TRecordHead& after);
 
     std::size_t Position() const { return FPosition; }
     std::size_t StepCount() const { return FSteps.size(); }
@@ -105,6 +106,10 @@ public:
 
 private:
     void DropOldSteps();
+    // Makes step change glyph's head from before to after: its edit of glyph takes the end
+    // given by atStart (its Before) or not (its After); a step without one gets a head-only edit.
+    void SetStepEnd(TUndoStep& step, std::size_t glyph, const TRecordHead& before,
+                    const TRecordHead& after, bool atStart);
     static std::size_t StepBytes(const TUndoStep& step);
 
     std::size_t FByteLimit;

@@ -22,6 +22,7 @@ constexpr TRect PaletteViewRect{270, 32, 16, 256};
 constexpr TRect GlyphViewRect{294, 32, 256, 256};
 constexpr TRect StatusBarRect{0, 288, ClientWidth, 19};
 // The status panels left to right: character, hex code, decimal code, glyph info, pointer.
-constexpr std::array<int, 5> StatusPanelWidths = {20, 50, 50, 120, 50};
+// The last panel takes the rest of the bar, so "X: %d; Y: %d" is never cut off.
+constexpr std::array<int, 5> StatusPanelWidths = {20, 50, 50, 120, ClientWidth - 240};
 
 } // namespace glyphon

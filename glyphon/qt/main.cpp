@@ -1,14 +1,22 @@
+#include "glyphon/core/editor.h"
 #include "glyphon/core/view_render.h"
 #include "glyphon/qt/main_form.h"
 #include "glyphon/qt/qt_dialogs.h"
 
 #include <QApplication>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 int main(int argc, char* argv[])
 {
+    // Before the application object: the usage needs no display.
+    if (glyphon::AsksForUsage(std::vector<std::string>(argv + std::min(argc, 1), argv + argc))) {
+        std::fputs(glyphon::UsageText, stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(glyphon::AppTitle));
 

@@ -406,7 +406,11 @@ void TMainForm::DrawPalette()
 
 void TMainForm::SetSaved(bool)
 {
-    setWindowTitle(QString::fromStdString(FEditor.Caption()));
+    // Qt reads "[*]" in a title as the place of its own modified mark; doubled, it shows as it
+    // is. The whole caption is escaped, since the brackets around the name can make one too.
+    QString title = QString::fromStdString(FEditor.Caption());
+    title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle(title);
 }
 
 void TMainForm::ShowPointer(const std::string& text)

@@ -30,7 +30,7 @@ class TPreviewForm;
 // window carries on.
 class TMainForm final : public QMainWindow, private IEditorView {
 public:
-    // Loads the first argument when it names an existing file. dialogs must outlive the window.
+    // Loads the font the first argument names (TEditor::Start). dialogs must outlive the window.
     TMainForm(IDialogs& dialogs, const std::vector<std::string>& arguments,
               QWidget* parent = nullptr);
     ~TMainForm() override;

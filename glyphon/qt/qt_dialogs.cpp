@@ -72,7 +72,8 @@ bool TQtDialogs::Execute(TFileDialog& dialog)
     const bool save = dialog.Kind == TFileDialog::TKind::Save;
     box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     box.setFileMode(dialog.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    box.setOption(QFileDialog::DontConfirmOverwrite, !dialog.OverwritePrompt);
+    // The command asks about the name it finally writes; the dialog would ask about another.
+    box.setOption(QFileDialog::DontConfirmOverwrite, true);
     const QStringList filters = QtNameFilters(dialog.Filter);
     box.setNameFilters(filters);
     if (dialog.FilterIndex >= 1 && dialog.FilterIndex <= filters.size()) {
@@ -123,6 +124,14 @@ fontdata::TSaveAnswer TQtDialogs::AskYesNoCancel(const std::string& text)
     default:
         return fontdata::TSaveAnswer::Cancel;
     }
+}
+
+bool TQtDialogs::AskYesNo(const std::string& text)
+{
+    QMessageBox box(QMessageBox::Question, Title(), QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No, FParent);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void TQtDialogs::ShowMessage(const std::string& text)

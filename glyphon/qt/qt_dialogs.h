@@ -31,6 +31,7 @@ public:
     bool Execute(TFileDialog& dialog) override;
     std::optional<fontdata::TColor> ChooseColour(fontdata::TColor initial) override;
     fontdata::TSaveAnswer AskYesNoCancel(const std::string& text) override;
+    bool AskYesNo(const std::string& text) override;
     void ShowMessage(const std::string& text) override;
     void SetClipboardBitmap(const common::TByteArray& bmpFile) override;
     common::TByteArray ClipboardBitmap() override;

@@ -176,7 +176,27 @@ TEST(BitmapExchangeTest, SaveAllProposesTheFontNameAndPlacesGlyphsInTheirCells)
     EXPECT_TRUE(f.State().FontSaved);
 }
 
-TEST(BitmapExchangeTest, LoadAllGivesBackEveryCellAndKeepsWidthsAndSavedMark)
+TEST(BitmapExchangeTest, SaveAllProposesTheFontNameLessFourCharactersNotBytes)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/fonts/main.fnt", "/fonts/main.bmp"},
+        {"/fonts/x.\u0448\u0440\u0444\u0442", "/fonts/x..bmp"}, // four 2-byte characters
+        {"/fonts/\U0001F600.fnt", "/fonts/\U0001F600.bmp"},
+        {"/fonts/\xE9t\xE9.fnt", "/fonts/\xE9t\xE9.bmp"}, // not UTF-8: a byte a character
+        {"\u0448\u0440\u0444\u0442", "last.bmp"},         // 4 characters: kept
+        {"", "last.bmp"},
+    };
+    for (const auto& [font, proposed] : cases) {
+        SCOPED_TRACE(font);
+        TEditorFixture f;
+        f.Editor.SaveBmpDialog.FileName = "last.bmp";
+        f.State().FontFileName = font;
+        f.Editor.EditSaveAllToBitmap(); // cancelled
+        EXPECT_EQ(f.Dialogs.FileDialogsShown.back().second, proposed);
+    }
+}
+
+TEST(BitmapExchangeTest, LoadAllGivesBackEveryCellKeepsWidthsAndMarksTheFontModified)
 {
     for (const bool saved : {true, false}) {
         SCOPED_TRACE(saved);
@@ -199,8 +219,8 @@ TEST(BitmapExchangeTest, LoadAllGivesBackEveryCellAndKeepsWidthsAndSavedMark)
         f.ClearEvents();
         f.Dialogs.Answer(dir.File("sheet.bmp"));
         f.Editor.EditLoadAllFromBitmap();
-        EXPECT_EQ(f.View.Events, (std::vector<std::string>{"DrawChars", "DrawChar"}));
-        EXPECT_EQ(f.State().FontSaved, saved);
+        EXPECT_EQ(f.View.Events, test::GlyphRefresh);
+        EXPECT_FALSE(f.State().FontSaved) << "the glyphs differ from the file";
         for (int g = 0; g < 256; ++g) {
             const TCharRecord& rec = f.Glyph(g);
             ASSERT_EQ(rec.Width, original[static_cast<std::size_t>(g)].Width);

@@ -53,11 +53,14 @@ public:
     };
     std::deque<TFileAnswer> FileAnswers;
     std::deque<fontdata::TSaveAnswer> Answers;
+    // Answers of the Yes / No boxes; with none left a box is answered No.
+    std::deque<bool> YesNoAnswers;
     std::deque<std::optional<fontdata::TColor>> Colours;
 
     // What was asked: the dialog's name with the file name it opened with.
     std::vector<std::pair<std::string, std::string>> FileDialogsShown;
     std::vector<std::string> Questions;
+    std::vector<std::string> YesNoQuestions;
     std::vector<std::string> Messages;
     std::vector<fontdata::TColor> ColoursOffered;
     common::TByteArray Clipboard;
@@ -100,6 +103,16 @@ public:
         }
         const auto answer = Answers.front();
         Answers.pop_front();
+        return answer;
+    }
+    bool AskYesNo(const std::string& text) override
+    {
+        YesNoQuestions.push_back(text);
+        if (YesNoAnswers.empty()) {
+            return false;
+        }
+        const bool answer = YesNoAnswers.front();
+        YesNoAnswers.pop_front();
         return answer;
     }
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }

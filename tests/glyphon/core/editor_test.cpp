@@ -1,3 +1,4 @@
+#include "common/errors.h"
 #include "common/file_util.h"
 #include "editor_fixture.h"
 #include "fontdata/errors.h"
@@ -5,8 +6,11 @@
 #include "glyphon/core/editor.h"
 #include "glyphon/core/view_render.h"
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 namespace glyphon {
 namespace {
@@ -43,6 +47,23 @@ TEST(EditorStartTest, DrawsTheBlankFontAndTheDefaultColours)
     EXPECT_EQ(f.State().CharDIB.ColorTable()[2], (fontdata::TBgrQuad{160, 160, 160, 0}));
     EXPECT_TRUE(f.State().FontSaved);
     EXPECT_EQ(f.Editor.Caption(), AppTitle);
+}
+
+TEST(EditorStartTest, HelpAsksForTheUsage)
+{
+    const std::pair<std::vector<std::string>, bool> cases[] = {
+        {{"--help"}, true},
+        {{"-h"}, true},
+        {{"--help", "font.fnt"}, true},
+        {{}, false},
+        {{"font.fnt"}, false},
+        {{"font.fnt", "--help"}, false},
+        {{"--helpful"}, false},
+        {{"./--help"}, false},
+    };
+    for (const auto& [arguments, expected] : cases) {
+        EXPECT_EQ(AsksForUsage(arguments), expected) << testing::PrintToString(arguments);
+    }
 }
 
 TEST(EditorInputTest, ArrowKeysWrapModulo256)
@@ -242,6 +263,37 @@ TEST(EditorEditTest, EveryCommandRefreshesExceptFlipsOfNarrowGlyphs)
                 EXPECT_EQ(f.View.Events, GlyphRefresh);
                 EXPECT_FALSE(f.State().FontSaved);
             }
+        }
+    }
+}
+
+TEST(EditorEditTest, FitWidthLooksOnlyAtTheRowsASaveKeeps)
+{
+    // Glyph 0 has a pixel in column 2 of row 0 and one in column 9 of row 12. A font of glyph
+    // height 12 (16-pixel cells) saves rows 0 to 11 only, so its fitted width is 3; before any
+    // load the save keeps the whole cell.
+    test::TTempDir dir;
+    test::WriteFont(dir.File("twelve.fnt"), 256, 12);
+    struct TCase {
+        const char* Name;
+        bool Load;
+        int Width;
+    };
+    const TCase cases[] = {{"glyph height 12", true, 3}, {"no font loaded", false, 10}};
+    for (const TCase& c : cases) {
+        for (const bool all : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.Name << (all ? ", all" : ", one"));
+            TEditorFixture f;
+            if (c.Load) {
+                f.Editor.LoadFont(dir.File("twelve.fnt"));
+            } else {
+                f.UseCellSize(16);
+            }
+            ASSERT_EQ(f.State().Font.CellHeight, 16);
+            f.Glyph(0).Pixels[0][2] = 1;
+            f.Glyph(0).Pixels[12][9] = 1;
+            all ? f.Editor.EditFitAllWidths() : f.Editor.EditFitWidth();
+            EXPECT_EQ(f.Glyph(0).Width, c.Width);
         }
     }
 }
@@ -515,7 +567,7 @@ TEST(EditorFileTest, ConfirmSaveAnswers)
         {"cancel", false, {TSaveAnswer::Cancel}, false, false, false},
         {"no", false, {TSaveAnswer::No}, false, true, false},
         {"yes, named in Save As", false, {TSaveAnswer::Yes}, true, true, true},
-        {"yes, Save As cancelled", false, {TSaveAnswer::Yes}, false, true, false},
+        {"yes, Save As cancelled: as cancel", false, {TSaveAnswer::Yes}, false, false, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -562,6 +614,160 @@ TEST(EditorFileTest, TableExportTakesANewFileName)
     const common::TByteArray bytes = test::ReadBytes(dir.File("new.tbl"));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "21=A\r\n8308=a\r\n");
     EXPECT_TRUE(f.State().FontSaved);
+}
+
+// Every command that writes a file under a chosen name: its dialog, the name typed with the
+// filter chosen, and the name the command writes.
+struct TSaveCommand {
+    const char* Name;
+    void (TEditor::*Command)();
+    const char* Dialog;
+    const char* Typed;
+    int Filter;
+    const char* Written;
+};
+
+const TSaveCommand SaveCommands[] = {
+    {"font, Save As", &TEditor::FileSaveAs, "SaveDialog", "font.fnt", 1, "font.fnt"},
+    {"palette as colour table", &TEditor::PaletteSave, "SaveActDialog", "colours.rgb", 1,
+     "colours.act"},
+    {"palette as GBA colours", &TEditor::PaletteSave, "SaveActDialog", "colours.act", 2,
+     "colours.rgb"},
+    {"coding table", &TEditor::FileSaveTable, "SaveTableDialog", "map.tbl", 1, "map.tbl"},
+    {"glyph as BMP", &TEditor::EditSaveToBitmap, "SaveBmpDialog", "glyph.bmp", 1, "glyph.bmp"},
+    {"glyph as PNG", &TEditor::EditSaveToBitmap, "SaveBmpDialog", "glyph.png", 2, "glyph.png"},
+    {"sheet as BMP", &TEditor::EditSaveAllToBitmap, "SaveBmpDialog", "sheet.bmp", 1, "sheet.bmp"},
+    {"sheet as PNG", &TEditor::EditSaveAllToBitmap, "SaveBmpDialog", "sheet.png", 2, "sheet.png"},
+};
+
+TEST(EditorFileTest, EverySaveAsksBeforeReplacingTheFileItWrites)
+{
+    const common::TByteArray old = {'o', 'l', 'd'};
+    for (const TSaveCommand& c : SaveCommands) {
+        SCOPED_TRACE(c.Name);
+        test::TTempDir dir;
+        const std::string typed = dir.File(c.Typed);
+        const std::string written = dir.File(c.Written);
+        const test::TFakePngCodec codec;
+        TEditorFixture f(&codec);
+
+        // Only the name written counts: a file under the typed name is no reason to ask.
+        if (typed != written) {
+            test::WriteBytes(typed, old);
+        }
+        f.Dialogs.Answer(typed, c.Filter);
+        (f.Editor.*c.Command)();
+        EXPECT_TRUE(f.Dialogs.YesNoQuestions.empty());
+        ASSERT_TRUE(common::FileExists(written));
+        EXPECT_NE(test::ReadBytes(written), old);
+        if (typed != written) {
+            EXPECT_EQ(test::ReadBytes(typed), old);
+        }
+
+        // No: the dialog opens again with the name; cancelling it writes nothing.
+        test::WriteBytes(written, old);
+        f.Dialogs.FileDialogsShown.clear();
+        f.Dialogs.Answer(typed, c.Filter);
+        f.Dialogs.YesNoAnswers.push_back(false);
+        (f.Editor.*c.Command)();
+        EXPECT_EQ(f.Dialogs.YesNoQuestions, std::vector<std::string>{ReplaceQuestion(written)});
+        ASSERT_EQ(f.Dialogs.FileDialogsShown.size(), 2u);
+        EXPECT_EQ(f.Dialogs.FileDialogsShown[0].first, c.Dialog);
+        EXPECT_EQ(f.Dialogs.FileDialogsShown[1].first, c.Dialog);
+        EXPECT_EQ(f.Dialogs.FileDialogsShown[1].second, typed) << "opened again on the name";
+        EXPECT_EQ(test::ReadBytes(written), old);
+
+        // Yes: replaced.
+        f.Dialogs.Answer(typed, c.Filter);
+        f.Dialogs.YesNoAnswers.push_back(true);
+        (f.Editor.*c.Command)();
+        EXPECT_EQ(f.Dialogs.YesNoQuestions.size(), 2u);
+        EXPECT_NE(test::ReadBytes(written), old);
+    }
+}
+
+// Runs a save command into folder, answering its dialog and its question with Yes; the font's
+// own Save (no dialog) writes FontFileName.
+void SaveInto(TEditorFixture& f, const TSaveCommand* c, const std::filesystem::path& folder)
+{
+    if (c == nullptr) {
+        f.State().FontFileName = (folder / "font.fnt").string();
+        f.Editor.FileSave();
+        return;
+    }
+    f.Dialogs.Answer((folder / c->Typed).string(), c->Filter);
+    f.Dialogs.YesNoAnswers.push_back(true);
+    (f.Editor.*c->Command)();
+}
+
+TEST(EditorFileTest, SavesWriteThroughLinksKeepPermissionsAndRefuseReadOnlyFiles)
+{
+    namespace fs = std::filesystem;
+    std::vector<const TSaveCommand*> commands = {nullptr};
+    for (const TSaveCommand& c : SaveCommands) {
+        commands.push_back(&c);
+    }
+    const std::string old = "old";
+    for (const TSaveCommand* c : commands) {
+        SCOPED_TRACE(c == nullptr ? "font, Save" : c->Name);
+        const std::string written = c == nullptr ? "font.fnt" : c->Written;
+        test::TTempDir dir;
+        fs::create_directories(dir.Path() / "plain");
+        fs::create_directories(dir.Path() / "linked");
+        fs::create_directories(dir.Path() / "elsewhere");
+        fs::create_directories(dir.Path() / "locked");
+        const test::TFakePngCodec codec;
+        TEditorFixture f(&codec);
+        f.Glyph(0).Pixels[1][2] = 3;
+        f.Glyph(0).Width = 4;
+        const fs::path plain = dir.Path() / "plain" / written;
+        SaveInto(f, c, dir.Path() / "plain");
+        const std::string expected = testsupport::ReadAll(plain.string());
+        ASSERT_FALSE(expected.empty());
+
+        // Replacing a file keeps its permission bits.
+        fs::permissions(plain, fs::perms(0604));
+        SaveInto(f, c, dir.Path() / "plain");
+        EXPECT_EQ(testsupport::ReadAll(plain.string()), expected);
+        EXPECT_EQ(fs::status(plain).permissions(), fs::perms(0604));
+
+        // A link is written through: it stays a link, and the file it names gets the bytes.
+        const fs::path real = dir.Path() / "elsewhere" / written;
+        const fs::path link = dir.Path() / "linked" / written;
+        testsupport::WriteAll(real.string(), old);
+        fs::permissions(real, fs::perms(0640));
+        fs::create_symlink(real, link);
+        SaveInto(f, c, dir.Path() / "linked");
+        EXPECT_TRUE(f.Dialogs.Messages.empty());
+        EXPECT_TRUE(fs::is_symlink(link));
+        std::error_code noLink;
+        EXPECT_EQ(fs::read_symlink(link, noLink), real);
+        EXPECT_EQ(testsupport::ReadAll(real.string()), expected);
+        EXPECT_EQ(fs::status(real).permissions(), fs::perms(0640)) << "the mode is kept";
+
+        // A read-only file is refused, even where permission bits stop nobody.
+        const fs::path locked = dir.Path() / "locked" / written;
+        testsupport::WriteAll(locked.string(), old);
+        fs::permissions(locked, fs::perms(0444));
+        const auto before = testsupport::Snapshot(dir.Path() / "locked");
+        EXPECT_THROW(SaveInto(f, c, dir.Path() / "locked"), common::EInOutError);
+        EXPECT_EQ(testsupport::Snapshot(dir.Path() / "locked"), before);
+        EXPECT_EQ(fs::status(locked).permissions(), fs::perms(0444));
+    }
+}
+
+TEST(EditorFileTest, NotReplacingTheFileInSaveAsCountsAsCancel)
+{
+    test::TTempDir dir;
+    test::WriteBytes(dir.File("taken.fnt"), {'o', 'l', 'd'});
+    TEditorFixture f;
+    f.State().FontSaved = false;
+    f.Dialogs.Answers.push_back(TSaveAnswer::Yes);
+    f.Dialogs.Answer(dir.File("taken.fnt"));
+    f.Dialogs.YesNoAnswers.push_back(false);
+    EXPECT_FALSE(f.Editor.ConfirmSave()) << "the dialog came again and was cancelled";
+    EXPECT_TRUE(f.State().FontFileName.empty());
+    EXPECT_FALSE(f.State().FontSaved);
 }
 
 } // namespace

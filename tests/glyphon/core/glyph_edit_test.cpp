@@ -136,22 +136,27 @@ TEST(GlyphEditTest, MoveLeftWrapsColumnZeroAndUpThenDownRestores)
     EXPECT_TRUE(SameRecord(moved, glyph));
 }
 
-TEST(GlyphEditTest, FittedWidthEndsAtTheRightmostDrawnColumnOfTheCell)
+TEST(GlyphEditTest, FittedWidthEndsAtTheRightmostDrawnColumnOfTheSavedRows)
 {
     struct TCase {
         const char* Name;
         int Cell;
+        // The rows a save keeps.
+        int Rows;
         std::vector<std::pair<int, int>> Pixels; // x, y set to colour 2
         int Expected;
     };
     const TCase cases[] = {
-        {"blank", 16, {}, 0},
-        {"column 0", 16, {{0, 9}}, 1},
-        {"rightmost of several rows", 16, {{3, 0}, {11, 15}, {6, 7}}, 12},
-        {"last cell column", 8, {{7, 0}}, 8},
-        {"full 64-pixel cell", 64, {{63, 63}}, 64},
-        {"beyond the cell's columns", 8, {{2, 2}, {9, 2}}, 3},
-        {"beyond the cell's rows", 8, {{2, 2}, {5, 8}}, 3},
+        {"blank", 16, 16, {}, 0},
+        {"column 0", 16, 16, {{0, 9}}, 1},
+        {"rightmost of several rows", 16, 16, {{3, 0}, {11, 15}, {6, 7}}, 12},
+        {"last cell column", 8, 8, {{7, 0}}, 8},
+        {"full 64-pixel cell", 64, 64, {{63, 63}}, 64},
+        {"beyond the cell's columns", 8, 8, {{2, 2}, {9, 2}}, 3},
+        {"beyond the cell's rows", 8, 8, {{2, 2}, {5, 8}}, 3},
+        {"last saved row counts", 16, 12, {{2, 2}, {9, 11}}, 10},
+        {"below the saved rows", 16, 12, {{2, 2}, {9, 12}, {15, 15}}, 3},
+        {"one saved row", 8, 1, {{4, 0}, {7, 1}}, 5},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -160,7 +165,7 @@ TEST(GlyphEditTest, FittedWidthEndsAtTheRightmostDrawnColumnOfTheCell)
         for (const auto& [x, y] : c.Pixels) {
             rec.Pixels[y][x] = 2;
         }
-        EXPECT_EQ(FittedWidth(rec, c.Cell, c.Cell), c.Expected);
+        EXPECT_EQ(FittedWidth(rec, c.Cell, c.Rows), c.Expected);
     }
 }
 

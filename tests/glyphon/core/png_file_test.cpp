@@ -95,6 +95,7 @@ TEST(PngFileTest, WithoutAWorkingCodecNothingIsWrittenOrRead)
         f->Dialogs.Answer(dir.File("new.png"));
         EXPECT_THROW(f->Editor.EditSaveToBitmap(), EPngWriteError);
         f->Dialogs.Answer(dir.File("old.png"));
+        f->Dialogs.YesNoAnswers.push_back(true); // replace it
         EXPECT_THROW(f->Editor.EditSaveAllToBitmap(), EPngWriteError);
     }
     EXPECT_FALSE(std::filesystem::exists(dir.File("new.png")));

@@ -69,6 +69,7 @@ TEST(UndoTest, EveryCommandIsOneStepThatUndoesAndRedoesToTheExactRecords)
         {"ctrl width",
          [](TEditorFixture& f, auto&) {
              f.Editor.CharMouseDown(TMouseButton::Left, Held(true), 100, 0);
+             f.Editor.CharMouseUp(TShiftState{});
          }},
         {"clear", [](TEditorFixture& f, auto&) { f.Editor.EditClear(); }},
         {"paste", [](TEditorFixture& f, auto&) { f.Editor.EditPaste(); }},
@@ -172,6 +173,48 @@ TEST(UndoTest, ADragIsOneStepFromPressToRelease)
     EXPECT_EQ(f.Editor.History().StepCount(), 1u);
 }
 
+TEST(UndoTest, KeysLetGoOrPressedDuringADragDoNotSplitIt)
+{
+    struct TCase {
+        const char* Name;
+        TMouseButton Button;
+        bool CtrlAtPress;
+    };
+    // Each drag sets the width at the press (Ctrl held), then Ctrl is let go and the left button
+    // paints three pixels, or the reverse: paints, then Ctrl goes down and a right press with it
+    // sets the width.
+    const TCase cases[] = {
+        {"ctrl+left press, ctrl let go", TMouseButton::Left, true},
+        {"left press, then ctrl+right", TMouseButton::Left, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEditorFixture f; // 64-pixel cells: 4 view pixels a glyph pixel
+        f.State().SelectedColour = 1;
+        const fontdata::TChars before = f.State().Font.Chars;
+        f.Editor.CharMouseDown(c.Button, Held(c.CtrlAtPress), 40, 0);
+        for (int x = 0; x < 12; x += 4) {
+            f.Editor.CharMouseMove(Held(), x, 8);
+        }
+        if (!c.CtrlAtPress) {
+            TShiftState both = Held(true);
+            both.Right = true;
+            f.Editor.CharMouseDown(TMouseButton::Right, both, 40, 0);
+            f.Editor.CharMouseUp(Held(true));      // the right button goes up, the left stays
+            f.Editor.CharMouseMove(Held(), 12, 8); // Ctrl let go again: paints on
+            f.Editor.CharMouseUp(TShiftState{});
+        } else {
+            f.Editor.CharMouseMove(Held(), 12, 8);
+            f.Editor.CharMouseUp(TShiftState{});
+        }
+        EXPECT_EQ(f.Glyph(0).Width, 10);
+        EXPECT_EQ(f.Glyph(0).Pixels[2][3], 1);
+        EXPECT_EQ(f.Editor.History().StepCount(), 1u);
+        f.Editor.EditUndo();
+        EXPECT_TRUE(SameGlyphs(f.State().Font.Chars, before));
+    }
+}
+
 TEST(UndoTest, ChangesThatLeaveEveryRecordMakeNoStep)
 {
     TEditorFixture f;
@@ -237,7 +280,7 @@ TEST(UndoTest, TheSavedMarkFollowsTheHistoryPosition)
     EXPECT_TRUE(f.State().FontSaved);
 }
 
-TEST(UndoTest, LoadAllFromBitmapKeepsTheMarkButUndoAndRedoTellTheTruth)
+TEST(UndoTest, LoadAllFromBitmapMarksTheFontAndUndoAndRedoTellTheTruth)
 {
     test::TTempDir dir;
     TEditorFixture f;
@@ -248,11 +291,13 @@ TEST(UndoTest, LoadAllFromBitmapKeepsTheMarkButUndoAndRedoTellTheTruth)
 
     f.Dialogs.Answer(dir.File("sheet.bmp"));
     f.Editor.EditLoadAllFromBitmap();
-    EXPECT_TRUE(f.State().FontSaved) << "the command itself leaves the mark alone";
+    EXPECT_FALSE(f.State().FontSaved);
     f.Editor.EditUndo();
-    EXPECT_TRUE(f.State().FontSaved);
+    EXPECT_TRUE(f.State().FontSaved) << "back at the state the editor started with";
     f.Editor.EditRedo();
-    EXPECT_FALSE(f.State().FontSaved) << "the glyphs differ from the last saved state";
+    EXPECT_FALSE(f.State().FontSaved);
+    EXPECT_FALSE(f.Editor.ConfirmSave()) << "the question is asked and cancelled";
+    EXPECT_EQ(f.Dialogs.Questions.size(), 1u);
 }
 
 // A font of one glyph, 8 rows, stored 5 pixels wide in 3 bytes a row (a save would take 2).
@@ -312,6 +357,50 @@ TEST(UndoTest, PackedWidthsRecomputedByASaveComeBackWithTheSavedState)
         f.Editor.EditUndo();
         EXPECT_TRUE(SameGlyphs(f.State().Font.Chars, saved));
         EXPECT_TRUE(f.State().FontSaved);
+    }
+}
+
+TEST(UndoTest, EveryPositionShowsThePackedWidthTheFontHadThere)
+{
+    // Glyph 0 is 5 pixels wide and stored 3 bytes a row, as another program may write it; a save
+    // makes that 2. Two steps paint glyphs 1 and 2 and leave glyph 0 alone. Wherever the save
+    // happens, only that position has PackedWidth 2.
+    for (const std::size_t savedAt : {0u, 1u, 2u}) {
+        SCOPED_TRACE(testing::Message() << "saved at position " << savedAt);
+        test::TTempDir dir;
+        TEditorFixture f;
+        f.UseCellSize(8);
+        f.State().FontFileName = dir.File("font.fnt");
+        f.Glyph(0).Width = 5;
+        f.Glyph(0).PackedWidth = 3;
+        f.State().SelectedColour = 1;
+        for (const int g : {1, 2}) {
+            f.Editor.SelectChar(g);
+            f.Drag({{0, 0}});
+        }
+        while (f.Editor.History().Position() > savedAt) {
+            f.Editor.EditUndo();
+        }
+        f.Editor.FileSave();
+        ASSERT_EQ(f.Glyph(0).PackedWidth, 2);
+
+        while (f.Editor.CanUndo()) {
+            f.Editor.EditUndo();
+        }
+        for (std::size_t position = 0;; ++position) {
+            ASSERT_EQ(f.Editor.History().Position(), position);
+            EXPECT_EQ(f.Glyph(0).PackedWidth, position == savedAt ? 2 : 3) << position;
+            EXPECT_EQ(f.State().FontSaved, position == savedAt) << position;
+            EXPECT_EQ(f.Glyph(1).Pixels[0][0], position >= 1 ? 1 : 0);
+            if (!f.Editor.CanRedo()) {
+                break;
+            }
+            f.Editor.EditRedo();
+        }
+        while (f.Editor.History().Position() > savedAt) {
+            f.Editor.EditUndo();
+        }
+        EXPECT_EQ(f.Glyph(0).PackedWidth, 2) << "back at the save";
     }
 }
 

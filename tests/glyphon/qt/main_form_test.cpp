@@ -5,6 +5,7 @@
 #include "glyphon/qt/preview_form.h"
 #include "glyphon/qt/qt_dialogs.h"
 #include "tests/glyphon/core/editor_fixture.h"
+#include "glyphon/core/sheet_transfer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 #include <map>
@@ -108,7 +110,7 @@ TEST(WindowLayoutTest, ControlsSitWhereTheyBelong)
         {"PaletteImage", QRect(270, 32, 16, 256)}, {"CharImage", QRect(294, 32, 256, 256)},
         {"StatusBar", QRect(0, 288, 550, 19)},     {"StatusPanel0", QRect(0, 0, 20, 19)},
         {"StatusPanel1", QRect(20, 0, 50, 19)},    {"StatusPanel2", QRect(70, 0, 50, 19)},
-        {"StatusPanel3", QRect(120, 0, 120, 19)},  {"StatusPanel4", QRect(240, 0, 50, 19)},
+        {"StatusPanel3", QRect(120, 0, 120, 19)},  {"StatusPanel4", QRect(240, 0, 310, 19)},
     };
     for (const auto& [name, geometry] : controls) {
         SCOPED_TRACE(name);
@@ -396,6 +398,32 @@ TEST(WindowViewTest, HundredGlyphFontWithGlyph150Selected)
     EXPECT_TRUE(w.State().FontSaved);
 }
 
+TEST(WindowViewTest, TheWidestPointerTextFitsItsPanel)
+{
+    TWindow w;
+    const QLabel* panel = w.Form.findChild<QLabel*>(QStringLiteral("StatusPanel4"));
+    ASSERT_NE(panel, nullptr);
+    const QString widest = QStringLiteral("X: -1000; Y: -1000");
+    EXPECT_LE(panel->fontMetrics().horizontalAdvance(widest) + panel->indent() +
+                  2 * panel->frameWidth(),
+              panel->contentsRect().width() + panel->frameWidth());
+}
+
+TEST(WindowViewTest, CaptionShowsBracketsAndStarsOfTheNameAsTheyAre)
+{
+    test::TTempDir dir;
+    for (const char* name : {"a[*]b.fnt", "*].fnt", "[*][*].fnt", "x[*"}) {
+        SCOPED_TRACE(name);
+        test::WriteFont(dir.File(name), 256, 8);
+        TWindow w({dir.File(name)});
+        const QString title =
+            QStringLiteral("Corvane Games Remakes Font Editor - [%1]").arg(QString::fromUtf8(name));
+        EXPECT_EQ(w.Form.windowHandle()->title(), title);
+        w.ClickGlyph(QPoint(5, 5));
+        EXPECT_EQ(w.Form.windowHandle()->title(), title + "*");
+    }
+}
+
 TEST(WindowViewTest, CaptionShowsTheFirst24CharactersAndTheModifiedMark)
 {
     test::TTempDir dir;
@@ -409,10 +437,41 @@ TEST(WindowViewTest, CaptionShowsTheFirst24CharactersAndTheModifiedMark)
 
     TWindow missing({dir.File("missing.fnt"), name});
     EXPECT_EQ(missing.Form.windowTitle(), "Corvane Games Remakes Font Editor");
-    EXPECT_TRUE(missing.Dialogs.Messages.empty()) << "a missing argument is ignored";
     missing.ClickGlyph(QPoint(5, 5));
     EXPECT_EQ(missing.Form.windowTitle(), "Corvane Games Remakes Font Editor")
         << "no file name, no mark";
+}
+
+TEST(WindowStartTest, AFontNamedOnTheCommandLineLoadsOrSaysWhyNot)
+{
+    test::TTempDir dir;
+    test::WriteFont(dir.File("good.fnt"), 10, 8);
+    test::WriteBytes(dir.File("damaged.fnt"), common::TByteArray(100, 0));
+    std::filesystem::create_directory(dir.File("folder.fnt"));
+    struct TCase {
+        const char* Name;
+        // The message shown; "" for none.
+        std::string Message;
+        std::size_t Glyphs;
+    };
+    const TCase cases[] = {
+        {"good.fnt", "", 10},
+        {"missing.fnt",
+         "cannot open \"" + dir.File("missing.fnt") + "\": No such file or directory", 256},
+        {"folder.fnt", "cannot read \"" + dir.File("folder.fnt") + "\": Is a directory", 256},
+        // Read, but no font: the load's own message.
+        {"damaged.fnt", "Error!", 256},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWindow w({dir.File(c.Name)});
+        EXPECT_EQ(w.Dialogs.Messages, c.Message.empty() ? std::vector<std::string>{}
+                                                        : std::vector<std::string>{c.Message});
+        EXPECT_EQ(w.State().Font.Chars.size(), c.Glyphs);
+        EXPECT_EQ(w.Form.windowTitle().contains(QLatin1String(c.Name)), c.Message.empty());
+    }
+    TWindow none;
+    EXPECT_TRUE(none.Dialogs.Messages.empty());
 }
 
 // Makes the window's font modified: glyph 0 gets width 10 and its pixel (1, 1) colour 1.
@@ -424,20 +483,48 @@ void Modify(TWindow& w)
     ASSERT_FALSE(w.State().FontSaved);
 }
 
+// How the question before dropping changes is answered: the button, then what the save that Yes
+// runs comes to.
+enum class TSaveOutcome { NotAsked, Named, Cancelled, Fails };
+
+// Answers the question with answer and scripts the save that Yes runs: a name in Save As, a
+// cancelled Save As, or a file name whose folder does not exist, so the save fails.
+void ScriptAnswer(TWindow& w, const test::TTempDir& dir, TSaveAnswer answer, TSaveOutcome outcome)
+{
+    w.Dialogs.Answers.push_back(answer);
+    switch (outcome) {
+    case TSaveOutcome::NotAsked:
+        break;
+    case TSaveOutcome::Named:
+        w.Dialogs.Answer(dir.File("saved.fnt"));
+        break;
+    case TSaveOutcome::Cancelled:
+        w.Dialogs.Answer(std::nullopt);
+        break;
+    case TSaveOutcome::Fails:
+        w.State().FontFileName = dir.File("no/such/folder/font.fnt");
+        break;
+    }
+}
+
 TEST(WindowConfirmTest, OpenAsksBeforeDroppingChanges)
 {
     struct TCase {
         const char* Name;
         TSaveAnswer Answer;
-        bool NameInSaveAs;
+        TSaveOutcome Save;
         const char* Dialogs;
         bool Opened;
     };
     const TCase cases[] = {
-        {"cancel", TSaveAnswer::Cancel, false, "", false},
-        {"no", TSaveAnswer::No, false, "OpenDialog", true},
-        {"yes, unnamed, named in Save As", TSaveAnswer::Yes, true, "SaveDialog OpenDialog", true},
-        {"yes, unnamed, Save As cancelled", TSaveAnswer::Yes, false, "SaveDialog OpenDialog", true},
+        {"cancel", TSaveAnswer::Cancel, TSaveOutcome::NotAsked, "", false},
+        {"no", TSaveAnswer::No, TSaveOutcome::NotAsked, "OpenDialog", true},
+        {"yes, unnamed, named in Save As", TSaveAnswer::Yes, TSaveOutcome::Named,
+         "SaveDialog OpenDialog", true},
+        // The changes would be lost: a cancelled Save As is a Cancel.
+        {"yes, unnamed, Save As cancelled", TSaveAnswer::Yes, TSaveOutcome::Cancelled, "SaveDialog",
+         false},
+        {"yes, the save fails", TSaveAnswer::Yes, TSaveOutcome::Fails, "", false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -445,12 +532,7 @@ TEST(WindowConfirmTest, OpenAsksBeforeDroppingChanges)
         test::WriteFont(dir.File("other.fnt"), 10, 8);
         TWindow w;
         Modify(w);
-        w.Dialogs.Answers.push_back(c.Answer);
-        if (c.NameInSaveAs) {
-            w.Dialogs.Answer(dir.File("saved.fnt"));
-        } else if (c.Answer == TSaveAnswer::Yes) {
-            w.Dialogs.Answer(std::nullopt);
-        }
+        ScriptAnswer(w, dir, c.Answer, c.Save);
         w.Open(dir.File("other.fnt"));
         EXPECT_EQ(w.Dialogs.Questions,
                   std::vector<std::string>{"Font has been modified. Save it?"});
@@ -460,8 +542,11 @@ TEST(WindowConfirmTest, OpenAsksBeforeDroppingChanges)
         }
         EXPECT_EQ(shown.join(' '), c.Dialogs);
         EXPECT_EQ(w.State().Font.Chars.size(), c.Opened ? 10u : 256u);
-        EXPECT_EQ(common::FileExists(dir.File("saved.fnt")), c.NameInSaveAs);
-        if (c.NameInSaveAs) {
+        EXPECT_EQ(w.State().FontSaved, c.Opened);
+        EXPECT_EQ(w.Dialogs.Messages.size(), c.Save == TSaveOutcome::Fails ? 1u : 0u)
+            << "a failed save says why";
+        EXPECT_EQ(common::FileExists(dir.File("saved.fnt")), c.Save == TSaveOutcome::Named);
+        if (c.Save == TSaveOutcome::Named) {
             TWindow check({dir.File("saved.fnt")});
             EXPECT_EQ(check.Glyph(0).Width, 10) << "the changes were saved";
             EXPECT_EQ(check.Glyph(0).Pixels[1][1], 1);
@@ -474,13 +559,15 @@ TEST(WindowConfirmTest, ClosingAsksBeforeDroppingChanges)
     struct TCase {
         const char* Name;
         TSaveAnswer Answer;
-        bool NameInSaveAs;
+        TSaveOutcome Save;
         bool Closed;
     };
     const TCase cases[] = {
-        {"cancel", TSaveAnswer::Cancel, false, false},
-        {"no", TSaveAnswer::No, false, true},
-        {"yes, unnamed", TSaveAnswer::Yes, true, true},
+        {"cancel", TSaveAnswer::Cancel, TSaveOutcome::NotAsked, false},
+        {"no", TSaveAnswer::No, TSaveOutcome::NotAsked, true},
+        {"yes, unnamed", TSaveAnswer::Yes, TSaveOutcome::Named, true},
+        {"yes, Save As cancelled", TSaveAnswer::Yes, TSaveOutcome::Cancelled, false},
+        {"yes, the save fails", TSaveAnswer::Yes, TSaveOutcome::Fails, false},
     };
     for (const bool viaExit : {false, true}) {
         for (const TCase& c : cases) {
@@ -488,10 +575,7 @@ TEST(WindowConfirmTest, ClosingAsksBeforeDroppingChanges)
             test::TTempDir dir;
             TWindow w;
             Modify(w);
-            w.Dialogs.Answers.push_back(c.Answer);
-            if (c.NameInSaveAs) {
-                w.Dialogs.Answer(dir.File("closing.fnt"));
-            }
+            ScriptAnswer(w, dir, c.Answer, c.Save);
             if (viaExit) {
                 w.Trigger("FileExitAction");
             } else {
@@ -499,12 +583,43 @@ TEST(WindowConfirmTest, ClosingAsksBeforeDroppingChanges)
             }
             EXPECT_EQ(w.Dialogs.Questions.size(), 1u);
             EXPECT_EQ(w.Form.isVisible(), !c.Closed);
-            EXPECT_EQ(common::FileExists(dir.File("closing.fnt")), c.NameInSaveAs);
+            EXPECT_EQ(w.State().FontSaved, c.Save == TSaveOutcome::Named);
+            EXPECT_EQ(w.Dialogs.Messages.size(), c.Save == TSaveOutcome::Fails ? 1u : 0u);
+            EXPECT_EQ(common::FileExists(dir.File("saved.fnt")), c.Save == TSaveOutcome::Named);
         }
     }
     TWindow unchanged;
     EXPECT_TRUE(unchanged.Form.close());
     EXPECT_TRUE(unchanged.Dialogs.Questions.empty());
+}
+
+TEST(WindowConfirmTest, ASheetLoadedFromABitmapIsAChangeToAskAbout)
+{
+    test::TTempDir dir;
+    const std::string font = dir.File("sheet.fnt");
+    test::WriteFont(font, 256, 8);
+    fontdata::TChars glyphs(256);
+    glyphs[65].Pixels[2][3] = 1;
+    TransferSheet(glyphs, 8, 8, fontdata::DefaultFontPalette())
+        .SaveToBmpFile(dir.File("sheet.bmp"));
+    TWindow w({font});
+    w.Dialogs.Answer(dir.File("sheet.bmp"));
+    w.Trigger("EditLoadAllFromBitmap");
+    ASSERT_EQ(w.Glyph(65).Pixels[2][3], 1);
+    EXPECT_TRUE(w.Form.windowTitle().endsWith("[sheet.fnt]*"));
+
+    w.Form.close(); // Cancel
+    EXPECT_EQ(w.Dialogs.Questions, std::vector<std::string>{"Font has been modified. Save it?"});
+    EXPECT_TRUE(w.Form.isVisible());
+    w.Dialogs.Answer(dir.File("other.fnt"));
+    w.Trigger("FileOpenAction"); // Cancel again: no open dialog
+    EXPECT_EQ(w.Dialogs.Questions.size(), 2u);
+    EXPECT_EQ(w.Dialogs.FileDialogsShown.size(), 1u) << "only the bitmap dialog";
+
+    w.Trigger("EditUndoAction");
+    EXPECT_TRUE(w.Form.windowTitle().endsWith("[sheet.fnt]"));
+    EXPECT_TRUE(w.Form.close()) << "back at the loaded glyphs: nothing to ask";
+    EXPECT_EQ(w.Dialogs.Questions.size(), 2u);
 }
 
 TEST(WindowEditTest, PaintingPickingAndWidthWithTheMouse)
@@ -706,7 +821,7 @@ TEST(QtDialogsTest, ATypedNameGetsTheExtensionOfTheChosenFilter)
     }
     const std::tuple<const TFileDialog*, int, const char*> cases[] = {
         {&e.SaveBmpDialog, 1, "bmp"}, {&e.SaveBmpDialog, 2, "png"},
-        {&e.SaveDialog, 1, "aft"},    {&e.OpenDialog, 2, "aft"}, // "*" names no extension
+        {&e.SaveDialog, 1, "fnt"},    {&e.OpenDialog, 2, "aft"}, // "*" names no extension
         {&e.SaveActDialog, 1, "act"}, {&e.SaveActDialog, 2, "rgb"},
         {&e.SaveBmpDialog, 0, "bmp"}, {&e.SaveBmpDialog, 3, "bmp"}, // no such filter
     };
