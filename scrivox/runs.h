@@ -41,11 +41,11 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console);
 // How far ReadTextAsBuilt got: the input it was reading when it stopped, or Done.
 enum class TBuildInput { Table, OptimizeData, Text, Done };
 
-// Reads what the build encodes into set, after refusing files named twice: the table, the optimize data file when one is named and
-// the text file, with the console lines of the build, and sets the bytes that characters without
-// an entry become. The build and the fit check both read through here, so the check sees the
-// strings the build would encode; a damaged text file is an error. reached tells which input an error came from. Errors pass
-// through to the caller.
+// Reads what the build encodes into set, after refusing files named twice: the table, the
+// optimize data file when one is named and the text file, with the console lines of the build, and
+// sets the bytes that characters without an entry become. The build and the fit check both read
+// through here, so the check sees the strings the build would encode; a damaged text file is an
+// error. reached tells which input an error came from. Errors pass through to the caller.
 void ReadTextAsBuilt(const TCommandLine& commandLine, TConsole& console, textset::TGameTextSet& set,
                      TBuildInput& reached);
 
