@@ -1,11 +1,11 @@
 #include "common/file_util.h"
+#include "glyphon/core/sheet_transfer.h"
 #include "glyphon/qt/action_icons.h"
 #include "glyphon/qt/image_view.h"
 #include "glyphon/qt/main_form.h"
 #include "glyphon/qt/preview_form.h"
 #include "glyphon/qt/qt_dialogs.h"
 #include "tests/glyphon/core/editor_fixture.h"
-#include "glyphon/core/sheet_transfer.h"
 
 #include <QAction>
 #include <QApplication>
