@@ -38,6 +38,15 @@ constexpr auto Open = TFileDialog::TKind::Open;
 constexpr auto Save = TFileDialog::TKind::Save;
 // Glyph and sheet pictures travel as BMP or PNG; the default extension stays ".bmp".
 constexpr const char* BitmapFilter = "Bitmaps (*.bmp)|*.bmp|PNG (*.png)|*.png";
+// The save filter's position picks the format (fontdata::PaletteFormatForFilter); a load goes by
+// the file name's extension, so the first filter shows every palette the editor reads.
+constexpr const char* PaletteOpenFilter =
+    "Palettes (*.act, *.rgb, *.pal, *.gpl)|*.act;*.rgb;*.pal;*.gpl|"
+    "Photoshop Palette / GBA Palette (*.act, *.rgb)|*.act;*.rgb|"
+    "JASC Palette (*.pal)|*.pal|GIMP Palette (*.gpl)|*.gpl";
+constexpr const char* PaletteSaveFilter =
+    "Photoshop Palette (*.act)|*.act|GBA Palette (*.rgb)|*.rgb|"
+    "JASC Palette (*.pal)|*.pal|GIMP Palette (*.gpl)|*.gpl";
 
 } // namespace
 
@@ -48,12 +57,8 @@ TEditor::TEditor(IDialogs& dialogs, IEditorView& view, const IPngCodec* pngCodec
     , SaveDialog(MakeDialog("SaveDialog", Save, "Font (*.fnt)|*.fnt", "aft", false, false))
     , OpenBmpDialog(MakeDialog("OpenBmpDialog", Open, BitmapFilter, "bmp", true, false))
     , SaveBmpDialog(MakeDialog("SaveBmpDialog", Save, BitmapFilter, "bmp", false, true))
-    , OpenActDialog(MakeDialog("OpenActDialog", Open,
-                               "Photoshop Palette / GBA Palette (*.act, *.rgb)|*.act;*.rgb", "act",
-                               true, false))
-    , SaveActDialog(MakeDialog("SaveActDialog", Save,
-                               "Photoshop Palette (*.act)|*.act|GBA Palette (*.rgb)|*.rgb", "act",
-                               false, true))
+    , OpenActDialog(MakeDialog("OpenActDialog", Open, PaletteOpenFilter, "act", true, false))
+    , SaveActDialog(MakeDialog("SaveActDialog", Save, PaletteSaveFilter, "act", false, true))
     // A table is usually a new file, so the dialog must accept a name that does not exist yet.
     , SaveTableDialog(
           MakeDialog("SaveTableDialog", Save, "Table (*.tbl)|*.tbl", "tbl", false, false))

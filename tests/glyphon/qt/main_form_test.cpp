@@ -708,6 +708,7 @@ TEST(QtDialogsTest, ATypedNameGetsTheExtensionOfTheChosenFilter)
         {&e.SaveBmpDialog, 1, "bmp"}, {&e.SaveBmpDialog, 2, "png"},
         {&e.SaveDialog, 1, "aft"},    {&e.OpenDialog, 2, "aft"}, // "*" names no extension
         {&e.SaveActDialog, 1, "act"}, {&e.SaveActDialog, 2, "rgb"},
+        {&e.SaveActDialog, 3, "pal"}, {&e.SaveActDialog, 4, "gpl"},
         {&e.SaveBmpDialog, 0, "bmp"}, {&e.SaveBmpDialog, 3, "bmp"}, // no such filter
     };
     for (const auto& [dialog, filter, suffix] : cases) {
