@@ -6,6 +6,7 @@
 #include "fontdata/table_export.h"
 #include "glyphon/core/glyph_edit.h"
 #include "glyphon/core/png_file.h"
+#include "glyphon/core/sheet_colours.h"
 #include "glyphon/core/sheet_transfer.h"
 #include "glyphon/core/view_render.h"
 
@@ -576,8 +577,9 @@ void TEditor::EditLoadAllFromBitmap()
     if (!FDialogs.Execute(OpenBmpDialog)) {
         return;
     }
-    const fontdata::TDibPicture picture = LoadPicture(OpenBmpDialog.FileName);
     const fontdata::TFontState& font = FState.Font;
+    const fontdata::TDibPicture picture = IndexedSheet(
+        LoadPicture(OpenBmpDialog.FileName), FState.FontPalette, font.CellWidth, font.CellHeight);
     const std::size_t count = std::min<std::size_t>(font.Chars.size(), SheetGlyphs);
     fontdata::TChars glyphs(font.Chars.begin(),
                             font.Chars.begin() + static_cast<std::ptrdiff_t>(count));
