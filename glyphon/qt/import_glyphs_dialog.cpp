@@ -16,13 +16,14 @@ namespace glyphon {
 namespace {
 
 // A line edit with a "Browse..." button beside it.
-QWidget* WithBrowse(QLineEdit* edit, QPushButton*& button, QWidget* parent)
+QWidget* WithBrowse(QLineEdit* edit, QPushButton*& button, const char* name, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(edit, 1);
     button = new QPushButton(QObject::tr("Browse..."), row);
+    button->setObjectName(name);
     layout->addWidget(button);
     return row;
 }
@@ -41,7 +42,7 @@ TImportGlyphsDialog::TImportGlyphsDialog(IDialogs& dialogs, QWidget* parent)
     FFontFile = new QLineEdit(this);
     FFontFile->setObjectName("FontFileEdit");
     QPushButton* browseFont = nullptr;
-    drawing->addRow(tr("&Font file:"), WithBrowse(FFontFile, browseFont, this));
+    drawing->addRow(tr("&Font file:"), WithBrowse(FFontFile, browseFont, "BrowseFontButton", this));
     FPixelHeight = new QSpinBox(this);
     FPixelHeight->setObjectName("PixelHeightBox");
     FPixelHeight->setRange(1, 255);
@@ -86,7 +87,8 @@ TImportGlyphsDialog::TImportGlyphsDialog(IDialogs& dialogs, QWidget* parent)
     FTableFile = new QLineEdit(mapping);
     FTableFile->setObjectName("TableFileEdit");
     QPushButton* browseTable = nullptr;
-    mappingLayout->addRow(FTable, WithBrowse(FTableFile, browseTable, mapping));
+    mappingLayout->addRow(FTable,
+                          WithBrowse(FTableFile, browseTable, "BrowseTableButton", mapping));
     FCp1252 = new QRadioButton(tr("The &Windows-1252 layout (glyph n shows byte n)"), mapping);
     FCp1252->setObjectName("Cp1252Button");
     mappingLayout->addRow(FCp1252);
