@@ -33,6 +33,9 @@ std::uint16_t ReadU16(std::span<const std::uint8_t> data, std::size_t at)
     return static_cast<std::uint16_t>((data[at] << 8) | data[at + 1]);
 }
 
+// How deep composite glyphs may nest before a chain counts as a loop.
+constexpr int MaxCompositeDepth = 16;
+
 struct TTableSpan {
     std::size_t Offset = 0;
     std::size_t Length = 0;
@@ -114,14 +117,163 @@ public:
         const bool longOffsets = ReadU16(FData, head.Offset + 50) != 0;
         const std::size_t entries = std::size_t{ReadU16(FData, maxp.Offset + 4)} + 1;
         const TTableSpan loca = Required("loca", entries * (longOffsets ? 4 : 2));
-        std::size_t previous = 0;
+        std::vector<std::size_t> offsets;
         for (std::size_t i = 0; i < entries; ++i) {
             const std::size_t at = loca.Offset + i * (longOffsets ? 4 : 2);
             const std::size_t offset =
                 longOffsets ? ReadU32(FData, at) : std::size_t{ReadU16(FData, at)} * 2;
-            Need(offset >= previous && offset <= glyf.Length,
+            Need(offset >= (offsets.empty() ? 0 : offsets.back()) && offset <= glyf.Length,
                  "its glyph locations point outside the glyph table");
-            previous = offset;
+            offsets.push_back(offset);
+        }
+        for (std::size_t g = 0; g + 1 < entries; ++g) {
+            CheckGlyph(glyf.Offset, offsets, g, 0);
+        }
+    }
+
+    // The character map: the renderer picks a Unicode subtable from the encoding records and
+    // looks characters up in it by the offsets and counts it holds.
+    void CharacterMap() const
+    {
+        const TTableSpan cmap = Required("cmap", 4);
+        const std::size_t records = ReadU16(FData, cmap.Offset + 2);
+        Need(4 + 8 * records <= cmap.Length, "its character map is damaged");
+        for (std::size_t i = 0; i < records; ++i) {
+            const std::size_t offset = ReadU32(FData, cmap.Offset + 4 + 8 * i + 4);
+            Need(offset + 4 <= cmap.Length, "its character map is damaged");
+        }
+    }
+
+    // The subtable the renderer chose (indexMap, from the start of the data).
+    void CharacterSubtable(std::size_t indexMap) const
+    {
+        const TTableSpan cmap = Required("cmap", 4);
+        const std::size_t end = cmap.Offset + cmap.Length;
+        const std::string damaged = "its character map is damaged";
+        const auto need = [&](std::size_t bytes) { Need(indexMap + bytes <= end, damaged); };
+        need(4);
+        switch (ReadU16(FData, indexMap)) {
+        case 0:
+            need(std::max<std::size_t>(6, ReadU16(FData, indexMap + 2)));
+            return;
+        case 6:
+            need(10);
+            need(10 + 2 * std::size_t{ReadU16(FData, indexMap + 8)});
+            return;
+        case 12:
+        case 13:
+            need(16);
+            need(16 + 12 * std::size_t{ReadU32(FData, indexMap + 12)});
+            return;
+        case 4:
+            CharacterSegments(indexMap, end, damaged);
+            return;
+        default:
+            Need(false, "its character map is of a kind the renderer does not read");
+        }
+    }
+
+    void CharacterSegments(std::size_t indexMap, std::size_t end, const std::string& damaged) const
+    {
+        Need(indexMap + 14 <= end, damaged);
+        const std::size_t segments = ReadU16(FData, indexMap + 6) / 2;
+        Need(segments >= 1 && indexMap + 16 + 8 * segments <= end, damaged);
+        // The binary search steps by the header's own fields; it must end inside the segments.
+        std::size_t reach = ReadU16(FData, indexMap + 12) / 2 * 2;
+        std::size_t range = ReadU16(FData, indexMap + 8) / 2;
+        for (std::size_t k = ReadU16(FData, indexMap + 10); k > 0 && range > 0; --k) {
+            range /= 2;
+            reach += range * 2;
+        }
+        Need(reach / 2 < segments, damaged);
+        const std::size_t ends = indexMap + 14;
+        const std::size_t starts = ends + 2 * segments + 2;
+        const std::size_t rangeOffsets = starts + 4 * segments;
+        for (std::size_t i = 0; i < segments; ++i) {
+            const std::size_t first = ReadU16(FData, starts + 2 * i);
+            const std::size_t last = ReadU16(FData, ends + 2 * i);
+            const std::size_t offset = ReadU16(FData, rangeOffsets + 2 * i);
+            if (offset != 0 && first <= last) {
+                Need(rangeOffsets + 2 * i + offset + 2 * (last - first) + 2 <= end, damaged);
+            }
+        }
+    }
+
+    // A glyph's outline must lie inside its own bytes: the renderer walks its contour ends,
+    // flags and coordinates, and the glyphs a composite glyph is made of, as the data says.
+    void CheckGlyph(std::size_t glyf, const std::vector<std::size_t>& offsets, std::size_t g,
+                    int depth) const
+    {
+        // Composite glyphs nest a few levels in real fonts; a deeper chain is a loop.
+        Need(depth <= MaxCompositeDepth, "a composite glyph contains itself");
+        const std::size_t begin = glyf + offsets[g];
+        const std::size_t end = glyf + offsets[g + 1];
+        if (begin == end) {
+            return;
+        }
+        const std::string damaged = "glyph " + std::to_string(g) + " is damaged";
+        Need(end - begin >= 10, damaged);
+        const auto contours = static_cast<std::int16_t>(ReadU16(FData, begin));
+        if (contours > 0) {
+            CheckSimpleGlyph(begin, end, static_cast<std::size_t>(contours), damaged);
+        } else if (contours < 0) {
+            CheckCompositeGlyph(glyf, offsets, begin, end, depth, damaged);
+        }
+    }
+
+    void CheckSimpleGlyph(std::size_t begin, std::size_t end, std::size_t contours,
+                          const std::string& damaged) const
+    {
+        std::size_t at = begin + 10;
+        Need(at + 2 * contours + 2 <= end, damaged);
+        std::size_t points = 0;
+        for (std::size_t c = 0; c < contours; ++c) {
+            const std::size_t last = ReadU16(FData, at + 2 * c);
+            Need(last + 1 > points, damaged);
+            points = last + 1;
+        }
+        at += 2 * contours;
+        const std::size_t instructions = ReadU16(FData, at);
+        at += 2 + instructions;
+        std::vector<std::uint8_t> flags;
+        while (flags.size() < points) {
+            Need(at < end, damaged);
+            const std::uint8_t flag = FData[at++];
+            std::size_t repeat = 1;
+            if ((flag & 8) != 0) {
+                Need(at < end, damaged);
+                repeat += FData[at++];
+            }
+            flags.insert(flags.end(), repeat, flag);
+        }
+        flags.resize(points);
+        std::size_t coordinates = 0;
+        for (const std::uint8_t flag : flags) {
+            coordinates += (flag & 2) != 0 ? 1 : ((flag & 16) != 0 ? 0 : 2);
+            coordinates += (flag & 4) != 0 ? 1 : ((flag & 32) != 0 ? 0 : 2);
+        }
+        Need(at + coordinates <= end, damaged);
+        // The renderer looks one point ahead of a contour that starts off the curve; for the
+        // last point that would be past its points.
+        const std::size_t lastStart =
+            contours == 1 ? 0 : std::size_t{ReadU16(FData, begin + 10 + 2 * (contours - 2))} + 1;
+        Need(lastStart + 1 < points || (flags[points - 1] & 1) != 0, damaged);
+    }
+
+    void CheckCompositeGlyph(std::size_t glyf, const std::vector<std::size_t>& offsets,
+                             std::size_t begin, std::size_t end, int depth,
+                             const std::string& damaged) const
+    {
+        std::size_t at = begin + 10;
+        for (bool more = true; more;) {
+            Need(at + 4 <= end, damaged);
+            const std::uint16_t flags = ReadU16(FData, at);
+            const std::size_t component = ReadU16(FData, at + 2);
+            at += 4 + ((flags & 1) != 0 ? 4 : 2);
+            at += (flags & 8) != 0 ? 2 : (flags & 0x40) != 0 ? 4 : (flags & 0x80) != 0 ? 8 : 0;
+            Need(at <= end && component + 1 < offsets.size(), damaged);
+            CheckGlyph(glyf, offsets, component, depth + 1);
+            more = (flags & 0x20) != 0;
         }
     }
 
@@ -213,9 +365,11 @@ TOutlineFont::TOutlineFont(std::vector<std::uint8_t> data, const std::string& na
         const TFontCheck check(bytes, start);
         check.Metrics();
         check.Outlines();
+        check.CharacterMap();
         TFontCheck::Need(
             stbtt_InitFont(&FImpl->Info, FImpl->Data.data(), static_cast<int>(start)) != 0,
             "the renderer does not take it");
+        check.CharacterSubtable(static_cast<std::size_t>(FImpl->Info.index_map));
     } catch (const EFontImportError& error) {
         throw EFontImportError("The font file \"" + name + "\" cannot be read: " + error.what());
     }
@@ -233,8 +387,12 @@ TOutlineFont::~TOutlineFont() = default;
 
 bool TOutlineFont::HasCharacter(char32_t character) const
 {
-    return character <= 0x10FFFF &&
-           stbtt_FindGlyphIndex(&FImpl->Info, static_cast<int>(character)) != 0;
+    if (character > 0x10FFFF) {
+        return false;
+    }
+    // A map may name glyphs the font does not have; their metrics would lie past the tables.
+    const int glyph = stbtt_FindGlyphIndex(&FImpl->Info, static_cast<int>(character));
+    return glyph > 0 && glyph < FImpl->Info.numGlyphs;
 }
 
 int TOutlineFont::Baseline(int pixelHeight) const

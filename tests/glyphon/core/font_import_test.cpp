@@ -246,6 +246,19 @@ TEST(FontImportTest, WhatCannotBeDrawnIsLeftAndTold)
     EXPECT_FALSE(f.Editor.CanUndo()) << "nothing changed, so nothing to undo";
 }
 
+// Where a table of a font file starts, from its table directory.
+std::size_t TableOffset(const common::TByteArray& font, const char* tag)
+{
+    const auto u16 = [&](std::size_t at) { return std::size_t{font[at]} << 8 | font[at + 1]; };
+    for (std::size_t i = 0; i < u16(4); ++i) {
+        const std::size_t record = 12 + 16 * i;
+        if (std::memcmp(&font[record], tag, 4) == 0) {
+            return u16(record + 8) << 16 | u16(record + 10);
+        }
+    }
+    return 0;
+}
+
 TEST(FontImportTest, UnreadableFontsAreNamedAndChangeNothing)
 {
     TTempDir dir;
@@ -253,6 +266,20 @@ TEST(FontImportTest, UnreadableFontsAreNamedAndChangeNothing)
     ASSERT_GT(sample.size(), 100000u);
     common::TByteArray badTable = sample;
     badTable[12 + 8] = 0x7F; // the first table's offset far past the end
+    // The first encoding record of the character map points far past the map.
+    common::TByteArray badMap = sample;
+    badMap[TableOffset(sample, "cmap") + 4 + 4] = 0x7F;
+    // The first outline after glyph 0 claims more contours than its bytes hold; glyphs 1 to 3 are
+    // blank, so it is glyph 4 (the location table has 32-bit offsets).
+    common::TByteArray badGlyph = sample;
+    const std::size_t loca = TableOffset(sample, "loca");
+    ASSERT_EQ(sample[TableOffset(sample, "head") + 51], 1);
+    std::size_t glyph1 = 0;
+    for (std::size_t i = 4; i < 8; ++i) {
+        glyph1 = glyph1 << 8 | sample[loca + i];
+    }
+    glyph1 += TableOffset(sample, "glyf");
+    badGlyph[glyph1] = 0x7F;
     struct Case {
         const char* File;
         common::TByteArray Bytes;
@@ -266,6 +293,8 @@ TEST(FontImportTest, UnreadableFontsAreNamedAndChangeNothing)
         {"cut.ttf", common::TByteArray(sample.begin(), sample.begin() + 50000),
          "a table runs past the end of the file"},
         {"offset.ttf", badTable, "a table runs past the end of the file"},
+        {"map.ttf", badMap, "its character map is damaged"},
+        {"glyph.ttf", badGlyph, "glyph 4 is damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.File);
