@@ -548,8 +548,8 @@ TImportOutcome ApplyFontImport(TEditor& editor, TFontImport import)
 
 TImportOutcome ImportGlyphsFromFont(TEditor& editor, const TFontImportRequest& request)
 {
-    if (request.PixelHeight < 1 || request.PixelHeight > 255) {
-        throw EFontImportError("The pixel height must be from 1 to 255.");
+    if (request.PixelHeight < 1 || request.PixelHeight > MaxImportPixelHeight) {
+        throw EFontImportError("The pixel height must be from 1 to 128.");
     }
     const TOutlineFont outline = TOutlineFont::Load(request.FontFileName);
     std::vector<TGlyphSource> sources;

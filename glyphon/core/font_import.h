@@ -116,6 +116,9 @@ struct TImportOutcome {
 // the font lacks and the glyphs beyond the glyph count, whose glyphs stay as they were.
 TImportOutcome ApplyFontImport(TEditor& editor, TFontImport import);
 
+// Twice the tallest cell: a larger height only draws parts of glyphs.
+constexpr int MaxImportPixelHeight = 128;
+
 // Which characters go to which glyphs.
 enum class TImportMapping { Range, Table, Cp1252 };
 
@@ -141,8 +144,8 @@ struct TFontImportRequest {
 std::optional<char32_t> ParseCodePoint(const std::string& text);
 
 // The whole import: reads the font and the table, renders, applies as one undo step. Throws
-// EFontImportError (a font that cannot be read, a pixel height outside 1 to 255) and what
-// TableSources throws, before any glyph changes.
+// EFontImportError (a font that cannot be read, a pixel height outside 1 to
+// MaxImportPixelHeight) and what TableSources throws, before any glyph changes.
 TImportOutcome ImportGlyphsFromFont(TEditor& editor, const TFontImportRequest& request);
 
 // The file dialogs of the import: a font file, and a coding table.

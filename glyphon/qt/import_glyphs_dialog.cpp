@@ -45,7 +45,7 @@ TImportGlyphsDialog::TImportGlyphsDialog(IDialogs& dialogs, QWidget* parent)
     drawing->addRow(tr("&Font file:"), WithBrowse(FFontFile, browseFont, "BrowseFontButton", this));
     FPixelHeight = new QSpinBox(this);
     FPixelHeight->setObjectName("PixelHeightBox");
-    FPixelHeight->setRange(1, 255);
+    FPixelHeight->setRange(1, MaxImportPixelHeight);
     FPixelHeight->setToolTip(tr("Rows from the font's ascender to its descender"));
     drawing->addRow(tr("&Pixel height:"), FPixelHeight);
     FFontBaseline = new QCheckBox(tr("At the font's &ascender"), this);

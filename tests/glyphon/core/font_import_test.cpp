@@ -316,8 +316,20 @@ TEST(FontImportTest, UnreadableFontsAreNamedAndChangeNothing)
     request.FontFileName = dir.File("missing.ttf");
     EXPECT_THROW(ImportGlyphsFromFont(f.Editor, request), EFontImportError);
     request.FontFileName = SampleFont;
-    request.PixelHeight = 0;
-    EXPECT_THROW(ImportGlyphsFromFont(f.Editor, request), EFontImportError);
+    for (const int height : {0, 129}) {
+        request.PixelHeight = height;
+        EXPECT_THROW(ImportGlyphsFromFont(f.Editor, request), EFontImportError) << height;
+    }
+    request.PixelHeight = 128; // a glyph this tall is cut to the cell, not lost
+    request.FirstChar = request.LastChar = U'A';
+    EXPECT_EQ(ImportGlyphsFromFont(f.Editor, request).Text, "1 glyphs imported.");
+    // Its advance (75 pixels) is cut to the cell's 64, and its upper part is drawn.
+    EXPECT_EQ(f.Glyph(0).Width, 64);
+    int ink = 0;
+    for (const auto& row : f.Glyph(0).Pixels) {
+        ink += static_cast<int>(std::count(std::begin(row), std::end(row), 1));
+    }
+    EXPECT_GT(ink, 500);
 }
 
 } // namespace
