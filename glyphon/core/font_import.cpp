@@ -52,7 +52,7 @@ public:
         Need(start + 12 <= data.size(), "it ends inside its table directory");
         const std::uint32_t version = ReadU32(data, start);
         Need(version == 0x00010000u || version == 0x74727565u /* true */ ||
-                 version == 0x4F54544Fu /* OTTO */,
+                 version == 0x4F54544Fu /* OTTO, told apart below */,
              "it is not a TrueType or OpenType font");
         const std::size_t tables = ReadU16(data, start + 4);
         Need(start + 12 + 16 * tables <= data.size(), "it ends inside its table directory");
@@ -107,10 +107,12 @@ public:
     // Glyph outlines: every entry of the location table points inside the glyph table, in order.
     void Outlines() const
     {
-        if (!Table("glyf")) {
-            Need(Table("CFF ").has_value(), "it has no glyph outlines");
-            return;
-        }
+        // Deliberate: the rasteriser reads CFF outlines without bounding them by the file, so
+        // such fonts are refused rather than read past their end.
+        Need(Table("glyf").has_value(),
+             Table("CFF ") ? "its outlines are CFF outlines, which the import does not read; "
+                             "a TrueType-outline version of the font can be imported"
+                           : "it has no glyph outlines");
         const TTableSpan head = Required("head", 54);
         const TTableSpan maxp = Required("maxp", 6);
         const TTableSpan glyf = Required("glyf", 0);

@@ -246,17 +246,27 @@ TEST(FontImportTest, WhatCannotBeDrawnIsLeftAndTold)
     EXPECT_FALSE(f.Editor.CanUndo()) << "nothing changed, so nothing to undo";
 }
 
-// Where a table of a font file starts, from its table directory.
-std::size_t TableOffset(const common::TByteArray& font, const char* tag)
+// Where a table's record lies in the table directory of a font file.
+std::size_t TableRecord(const common::TByteArray& font, const char* tag)
 {
-    const auto u16 = [&](std::size_t at) { return std::size_t{font[at]} << 8 | font[at + 1]; };
-    for (std::size_t i = 0; i < u16(4); ++i) {
-        const std::size_t record = 12 + 16 * i;
-        if (std::memcmp(&font[record], tag, 4) == 0) {
-            return u16(record + 8) << 16 | u16(record + 10);
+    const std::size_t tables = std::size_t{font[4]} << 8 | font[5];
+    for (std::size_t i = 0; i < tables; ++i) {
+        if (std::memcmp(&font[12 + 16 * i], tag, 4) == 0) {
+            return 12 + 16 * i;
         }
     }
     return 0;
+}
+
+// Where a table of a font file starts.
+std::size_t TableOffset(const common::TByteArray& font, const char* tag)
+{
+    const std::size_t record = TableRecord(font, tag);
+    std::size_t offset = 0;
+    for (std::size_t i = 8; i < 12; ++i) {
+        offset = offset << 8 | font[record + i];
+    }
+    return offset;
 }
 
 TEST(FontImportTest, UnreadableFontsAreNamedAndChangeNothing)
@@ -266,6 +276,9 @@ TEST(FontImportTest, UnreadableFontsAreNamedAndChangeNothing)
     ASSERT_GT(sample.size(), 100000u);
     common::TByteArray badTable = sample;
     badTable[12 + 8] = 0x7F; // the first table's offset far past the end
+    // Outlines in the CFF format (here the glyph table renamed) are not read.
+    common::TByteArray cff = sample;
+    std::memcpy(&cff[TableRecord(sample, "glyf")], "CFF ", 4);
     // The first encoding record of the character map points far past the map.
     common::TByteArray badMap = sample;
     badMap[TableOffset(sample, "cmap") + 4 + 4] = 0x7F;
@@ -295,6 +308,9 @@ TEST(FontImportTest, UnreadableFontsAreNamedAndChangeNothing)
         {"offset.ttf", badTable, "a table runs past the end of the file"},
         {"map.ttf", badMap, "its character map is damaged"},
         {"glyph.ttf", badGlyph, "glyph 4 is damaged"},
+        {"cff.otf", cff,
+         "its outlines are CFF outlines, which the import does not read; a TrueType-outline "
+         "version of the font can be imported"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.File);
