@@ -4,7 +4,10 @@
 #include "fontdata/byte_io.h"
 #include "fontdata/errors.h"
 #include "fontdata/gba_color.h"
+#include "fontdata/palette_text.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string_view>
 
 namespace fontdata {
@@ -31,21 +34,58 @@ std::span<const std::uint8_t> AsBytes(const std::string& bytes)
     return std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
+common::TByteArray TextBytes(const std::string& text)
+{
+    return common::TByteArray(text.begin(), text.end());
+}
+
+bool EndsWithNoCase(const std::string& s, std::string_view suffix)
+{
+    return s.size() >= suffix.size() &&
+           std::equal(suffix.begin(), suffix.end(),
+                      s.end() - static_cast<std::ptrdiff_t>(suffix.size()), [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) ==
+                                 std::tolower(static_cast<unsigned char>(b));
+                      });
+}
+
+void TakeColours(const std::vector<TColor>& colours, TFontPalette& palette)
+{
+    const std::size_t count = std::min(colours.size(), palette.size());
+    std::copy_n(colours.begin(), count, palette.begin());
+}
+
 } // namespace
 
 TPaletteFormat PaletteFormatForFilter(int filterIndex)
 {
-    return filterIndex == 2 ? TPaletteFormat::Rgb : TPaletteFormat::Act;
+    switch (filterIndex) {
+    case 2:
+        return TPaletteFormat::Rgb;
+    case 3:
+        return TPaletteFormat::Jasc;
+    case 4:
+        return TPaletteFormat::Gimp;
+    default:
+        return TPaletteFormat::Act;
+    }
 }
 
 std::string PaletteFileNameForSave(const std::string& fileName, TPaletteFormat format)
 {
-    const char* extension = format == TPaletteFormat::Rgb ? ".rgb" : ".act";
+    static constexpr const char* Extensions[] = {".act", ".rgb", ".pal", ".gpl"};
+    const char* extension = Extensions[static_cast<int>(format)];
     return fileName.substr(0, ExtensionDot(fileName)) + extension;
 }
 
 common::TByteArray PaletteToBytes(const TFontPalette& palette, TPaletteFormat format)
 {
+    if (format == TPaletteFormat::Jasc) {
+        return TextBytes(FormatJascPalette(palette));
+    }
+    if (format == TPaletteFormat::Gimp) {
+        return TextBytes(FormatGimpPalette(palette));
+    }
     common::TByteArray out;
     if (format == TPaletteFormat::Rgb) {
         TGbaColor words[FontPaletteSize];
@@ -77,14 +117,28 @@ std::string SavePaletteFile(const std::string& fileName, TPaletteFormat format,
 
 TPaletteFormat PaletteFormatForLoad(const std::string& fileName)
 {
+    if (EndsWithNoCase(fileName, ".pal")) {
+        return TPaletteFormat::Jasc;
+    }
+    if (EndsWithNoCase(fileName, ".gpl")) {
+        return TPaletteFormat::Gimp;
+    }
     return fileName.ends_with("rgb") ? TPaletteFormat::Rgb : TPaletteFormat::Act;
 }
 
 void ReadPalette(std::span<const std::uint8_t> data, TPaletteFormat format, TFontPalette& palette)
 {
+    if (format == TPaletteFormat::Jasc) {
+        TakeColours(ParseJascPalette(data), palette);
+        return;
+    }
+    if (format == TPaletteFormat::Gimp) {
+        TakeColours(ParseGimpPalette(data), palette);
+        return;
+    }
     if (format == TPaletteFormat::Rgb) {
         if (data.size() < static_cast<std::size_t>(RgbFileSize)) {
-            throw EPaletteFileError("A GBA palette needs 32 bytes; the file has " +
+            throw EPaletteFileError("a GBA palette needs 32 bytes and the file has " +
                                     std::to_string(data.size()));
         }
         TGbaColor words[FontPaletteSize];
@@ -104,7 +158,12 @@ void ReadPalette(std::span<const std::uint8_t> data, TPaletteFormat format, TFon
 void LoadPaletteFile(const std::string& fileName, TFontPalette& palette)
 {
     const std::string bytes = common::ReadFileBytes(fileName);
-    ReadPalette(AsBytes(bytes), PaletteFormatForLoad(fileName), palette);
+    try {
+        ReadPalette(AsBytes(bytes), PaletteFormatForLoad(fileName), palette);
+    } catch (const EPaletteFileError& error) {
+        throw EPaletteFileError("The palette file \"" + fileName +
+                                "\" cannot be read: " + error.what());
+    }
 }
 
 } // namespace fontdata

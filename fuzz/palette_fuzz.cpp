@@ -2,7 +2,8 @@
 // its first 32 bytes (bit 15 of each word cleared); a shorter one is refused and changes nothing.
 // A colour table sets the entries its first 48 bytes cover with whole triples, keeps the others,
 // and saves back to the same triples. Reading a file picks the format by the name's last three
-// characters, case-sensitively.
+// characters, case-sensitively. JASC and GIMP text palettes are refused without a change, or
+// read colours that save and read back the same.
 #include "fontdata/errors.h"
 #include "fontdata/palette.h"
 #include "fontdata/palette_file.h"
@@ -75,6 +76,22 @@ void CheckAct(std::span<const std::uint8_t> data, const TFontPalette& palette, b
     }
 }
 
+// A text palette is refused and changes nothing, or sets its first entries (up to sixteen) and
+// keeps the rest; what it set saves and reads back unchanged.
+void CheckText(const TFontPalette& palette, bool refused, TPaletteFormat format)
+{
+    const TFontPalette marked = MarkedPalette();
+    if (refused) {
+        FUZZ_CHECK(palette == marked);
+        return;
+    }
+    const common::TByteArray saved = fontdata::PaletteToBytes(palette, format);
+    bool again = false;
+    const TFontPalette reread = Read(saved, format, again);
+    FUZZ_CHECK(!again);
+    FUZZ_CHECK(reread == palette);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -86,6 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TFontPalette act = Read(bytes, TPaletteFormat::Act, actRefused);
     CheckRgb(bytes, rgb, rgbRefused);
     CheckAct(bytes, act, actRefused);
+    for (const TPaletteFormat text : {TPaletteFormat::Jasc, TPaletteFormat::Gimp}) {
+        bool refused = false;
+        const TFontPalette palette = Read(bytes, text, refused);
+        CheckText(palette, refused, text);
+    }
 
     // From a file, under names that pick each format.
     const struct {

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-packages.sh cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64
+scripts/install-packages.sh cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64 libstb-dev
 
 cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
       -DCMAKE_BUILD_TYPE=Release -DGT_WERROR=ON -DGT_GLYPHON=OFF -DGT_TESTS=OFF -DGT_BENCH=OFF \

@@ -22,7 +22,7 @@ else
     targets=("${all_targets[@]}")
 fi
 
-scripts/install-packages.sh clang-14 libclang-rt-14-dev cmake ninja-build
+scripts/install-packages.sh clang-14 libclang-rt-14-dev cmake ninja-build libstb-dev
 
 build=build/fuzz
 # -O1 keeps the runs fast and the reports readable; assert stays on (no NDEBUG).

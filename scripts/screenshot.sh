@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes the README's screenshot of the font editor showing the sample font, on the offscreen
-# platform, into docs/glyphon.png.
+# Takes the README's screenshots of the font editor on the offscreen platform: the sample font
+# into docs/glyphon.png, and the sample font with the Russian alphabet imported from
+# samples/font/DejaVuSans.ttf into docs/glyphon-import.png.
 #   scripts/screenshot.sh                    build (scripts/setup.sh release), then grab
 #   scripts/screenshot.sh --regenerate-font  also render samples/font/dejavu16.fnt anew with
 #                                            tools/fontgen from the installed DejaVu Sans
@@ -20,4 +21,6 @@ if [ "${1:-}" = "--regenerate-font" ]; then
 fi
 mkdir -p docs
 "$build/glyphon/qt/glyphon_screenshot" samples/font/dejavu16.fnt docs/glyphon.png
-echo "docs/glyphon.png written"
+"$build/glyphon/qt/glyphon_import_screenshot" samples/font/dejavu16.fnt samples/font/DejaVuSans.ttf \
+    docs/glyphon-import.png
+echo "docs/glyphon.png and docs/glyphon-import.png written"

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 kind="${1:-release}"
 scripts/install-packages.sh build-essential cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev \
-    libgl-dev clang-format fonts-dejavu-core
+    libgl-dev clang-format fonts-dejavu-core libstb-dev
 
 case "$kind" in
     release)

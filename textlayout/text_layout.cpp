@@ -106,6 +106,19 @@ std::span<const TPlacedCode> TTextLayout::LineCodes(std::size_t line) const
     return std::span<const TPlacedCode>(Codes).subspan(l.FirstCode, l.CodeCount);
 }
 
+std::optional<std::size_t> GlyphOfCode(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() == 1 && bytes[0] < 0x80) {
+        return bytes[0];
+    }
+    if (bytes.size() == 2 && bytes[0] >= 0x80) {
+        if (const auto glyph = fontdata::GlyphOfCharCode(bytes[0], bytes[1])) {
+            return *glyph;
+        }
+    }
+    return std::nullopt;
+}
+
 TGlyphMetrics MetricsOf(const fontdata::TChars& chars, int glyphHeight)
 {
     TGlyphMetrics metrics;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,10 @@ struct TGlyphMetrics {
     std::vector<std::int16_t> Widths;
     int GlyphHeight = 0;
 };
+
+// The glyph a game's text code stands for: one byte below 0x80 is the glyph itself; two bytes are
+// a code that fontdata::CharCode makes, undone. Anything else names no glyph.
+std::optional<std::size_t> GlyphOfCode(std::span<const std::uint8_t> bytes);
 
 // The metrics of a glyph set whose glyphs are glyphHeight rows high.
 TGlyphMetrics MetricsOf(const fontdata::TChars& chars, int glyphHeight);

@@ -67,6 +67,8 @@ const TActionDescription Actions[] = {
      &TEditor::EditFitWidth},
     {"EditFitAllWidthsAction", "Fit Width of &All", "Fit Width of All", NoKey, NoKey, -1,
      &TEditor::EditFitAllWidths},
+    {"EditImportGlyphsAction", "Import &Glyphs From Font...", "Import Glyphs From Font", NoKey,
+     NoKey, -1, nullptr, TWindowCommand::ImportGlyphs},
     {"EditInsertToRomAction", "&Insert To Rom...", "Insert To Rom", Ctrl(TKey::I), NoKey, -1,
      nullptr, TWindowCommand::None, nullptr, false},
     {"PaletteLoadAction", "L&oad...", "Load Palette", NoKey, NoKey, -1, &TEditor::PaletteLoad},
@@ -107,6 +109,7 @@ const char* const EditMenuItems[] = {"EditUndoAction",
                                      "EditFitWidthAction",
                                      "EditFitAllWidthsAction",
                                      "-",
+                                     "EditImportGlyphsAction",
                                      "EditInsertToRomAction"};
 const char* const PaletteMenuItems[] = {"PaletteLoadAction", "PaletteSaveAction"};
 const char* const ViewMenuItems[] = {"ViewPreviewTextAction"};

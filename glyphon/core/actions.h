@@ -18,7 +18,7 @@ struct TShortcut {
 };
 
 // What an action runs that is the window's own rather than the editor's.
-enum class TWindowCommand { None, Close, ShowPreview };
+enum class TWindowCommand { None, Close, ShowPreview, ImportGlyphs };
 
 // An action's description: everything a window needs to build it with its toolkit. The action
 // runs the editor's Command or, when that is empty, the window's own command; with neither it is

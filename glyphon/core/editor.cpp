@@ -8,6 +8,7 @@
 #include "fontdata/table_export.h"
 #include "glyphon/core/glyph_edit.h"
 #include "glyphon/core/png_file.h"
+#include "glyphon/core/sheet_colours.h"
 #include "glyphon/core/sheet_transfer.h"
 #include "glyphon/core/view_render.h"
 
@@ -39,6 +40,15 @@ constexpr auto Open = TFileDialog::TKind::Open;
 constexpr auto Save = TFileDialog::TKind::Save;
 // Glyph and sheet pictures travel as BMP or PNG; the default extension stays ".bmp".
 constexpr const char* BitmapFilter = "Bitmaps (*.bmp)|*.bmp|PNG (*.png)|*.png";
+// The save filter's position picks the format (fontdata::PaletteFormatForFilter); a load goes by
+// the file name's extension, so the first filter shows every palette the editor reads.
+constexpr const char* PaletteOpenFilter =
+    "Palettes (*.act, *.rgb, *.pal, *.gpl)|*.act;*.rgb;*.pal;*.gpl|"
+    "Photoshop Palette / GBA Palette (*.act, *.rgb)|*.act;*.rgb|"
+    "JASC Palette (*.pal)|*.pal|GIMP Palette (*.gpl)|*.gpl";
+constexpr const char* PaletteSaveFilter =
+    "Photoshop Palette (*.act)|*.act|GBA Palette (*.rgb)|*.rgb|"
+    "JASC Palette (*.pal)|*.pal|GIMP Palette (*.gpl)|*.gpl";
 
 // fileName without its last count characters, or nothing when it has no more than count. A name
 // in UTF-8 loses whole characters, never part of one; other names are one character a byte.
@@ -80,12 +90,8 @@ TEditor::TEditor(IDialogs& dialogs, IEditorView& view, const IPngCodec* pngCodec
     , SaveDialog(MakeDialog("SaveDialog", Save, "Font (*.fnt)|*.fnt", "fnt", false))
     , OpenBmpDialog(MakeDialog("OpenBmpDialog", Open, BitmapFilter, "bmp", true))
     , SaveBmpDialog(MakeDialog("SaveBmpDialog", Save, BitmapFilter, "bmp", false))
-    , OpenActDialog(MakeDialog("OpenActDialog", Open,
-                               "Photoshop Palette / GBA Palette (*.act, *.rgb)|*.act;*.rgb", "act",
-                               true))
-    , SaveActDialog(MakeDialog("SaveActDialog", Save,
-                               "Photoshop Palette (*.act)|*.act|GBA Palette (*.rgb)|*.rgb", "act",
-                               false))
+    , OpenActDialog(MakeDialog("OpenActDialog", Open, PaletteOpenFilter, "act", true))
+    , SaveActDialog(MakeDialog("SaveActDialog", Save, PaletteSaveFilter, "act", false))
     // A table is usually a new file, so the dialog must accept a name that does not exist yet.
     , SaveTableDialog(MakeDialog("SaveTableDialog", Save, "Table (*.tbl)|*.tbl", "tbl", false))
     , FDialogs(dialogs)
@@ -655,8 +661,9 @@ void TEditor::EditLoadAllFromBitmap()
     if (!FDialogs.Execute(OpenBmpDialog)) {
         return;
     }
-    const fontdata::TDibPicture picture = LoadPicture(OpenBmpDialog.FileName);
     const fontdata::TFontState& font = FState.Font;
+    const fontdata::TDibPicture picture = IndexedSheet(
+        LoadPicture(OpenBmpDialog.FileName), FState.FontPalette, font.CellWidth, font.CellHeight);
     const std::size_t count = std::min<std::size_t>(font.Chars.size(), SheetGlyphs);
     fontdata::TChars glyphs(font.Chars.begin(),
                             font.Chars.begin() + static_cast<std::ptrdiff_t>(count));

@@ -2,9 +2,11 @@
 
 #include "common/errors.h"
 #include "glyphon/core/actions.h"
+#include "glyphon/core/font_import.h"
 #include "glyphon/core/window_layout.h"
 #include "glyphon/qt/action_icons.h"
 #include "glyphon/qt/image_view.h"
+#include "glyphon/qt/import_glyphs_dialog.h"
 #include "glyphon/qt/preview_form.h"
 
 #include <QAction>
@@ -203,6 +205,9 @@ void TMainForm::CreateActions()
         case TWindowCommand::ShowPreview:
             connect(action, &QAction::triggered, this, [this] { Run([this] { ShowPreview(); }); });
             break;
+        case TWindowCommand::ImportGlyphs:
+            connect(action, &QAction::triggered, this, [this] { Run([this] { ImportGlyphs(); }); });
+            break;
         }
         action->setEnabled(ActionEnabled(description, FEditor));
         action->setVisible(description.Visible);
@@ -219,6 +224,20 @@ void TMainForm::ShowPreview()
     FPreview->show();
     FPreview->raise();
     FPreview->activateWindow();
+}
+
+void TMainForm::ImportGlyphs()
+{
+    if (FImportDialog == nullptr) {
+        FImportDialog = new TImportGlyphsDialog(FDialogs, this);
+    }
+    if (const std::optional<TFontImportRequest> request =
+            FImportDialog->Ask(FEditor.State().Font)) {
+        const TImportOutcome outcome = ImportGlyphsFromFont(FEditor, *request);
+        if (outcome.LeftOut) {
+            FDialogs.ShowMessage(outcome.Text);
+        }
+    }
 }
 
 QAction* TMainForm::Action(const QString& name) const

@@ -21,6 +21,7 @@ class QToolBar;
 namespace glyphon {
 
 class TImageView;
+class TImportGlyphsDialog;
 class TPreviewForm;
 
 // The editor's window: toolbar, sheet view, palette strip, glyph view and status bar under the
@@ -47,6 +48,8 @@ public:
     TPreviewForm* Preview() const { return FPreview; }
     // Shows the text preview window and brings it to the front.
     void ShowPreview();
+    // Asks what to import from a font file and imports it; tells the user what was left out.
+    void ImportGlyphs();
 
     // Runs a handler: an exception ends it and its message is shown.
     void Run(const std::function<void()>& handler);
@@ -73,6 +76,7 @@ private:
     TQtPngCodec FPngCodec;
     TEditor FEditor;
     TPreviewForm* FPreview = nullptr;
+    TImportGlyphsDialog* FImportDialog = nullptr;
 
     QToolBar* FToolBar = nullptr;
     TImageView* FCharsImage = nullptr;

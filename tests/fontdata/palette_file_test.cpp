@@ -42,6 +42,8 @@ TEST(PaletteFileTest, FilterDecidesFormatAndExtension)
     const Case cases[] = {
         {"pal.act", 2, "pal.rgb"}, {"pal.rgb", 1, "pal.act"},           {"pal", 2, "pal.rgb"},
         {"pal.txt", 1, "pal.act"}, {"my.dir/pal", 1, "my.dir/pal.act"}, {"a.b.RGB", 2, "a.b.rgb"},
+        {"pal.act", 3, "pal.pal"}, {"pal.gpl", 3, "pal.pal"},           {"pal.pal", 4, "pal.gpl"},
+        {"pal", 4, "pal.gpl"},     {"pal.rgb", 5, "pal.act"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Typed);
@@ -52,10 +54,13 @@ TEST(PaletteFileTest, FilterDecidesFormatAndExtension)
 TEST(PaletteFileTest, OnlyLowerCaseRgbEndingReadsAsGbaPalette)
 {
     const std::pair<const char*, TPaletteFormat> cases[] = {
-        {"p.rgb", TPaletteFormat::Rgb}, {"p.RGB", TPaletteFormat::Act},
-        {"p.Rgb", TPaletteFormat::Act}, {"p.act", TPaletteFormat::Act},
-        {"rgb", TPaletteFormat::Rgb},   {"p.xrgb", TPaletteFormat::Rgb},
-        {"", TPaletteFormat::Act},
+        {"p.rgb", TPaletteFormat::Rgb},     {"p.RGB", TPaletteFormat::Act},
+        {"p.Rgb", TPaletteFormat::Act},     {"p.act", TPaletteFormat::Act},
+        {"rgb", TPaletteFormat::Rgb},       {"p.xrgb", TPaletteFormat::Rgb},
+        {"", TPaletteFormat::Act},          {"p.pal", TPaletteFormat::Jasc},
+        {"p.PAL", TPaletteFormat::Jasc},    {"p.gpl", TPaletteFormat::Gimp},
+        {"p.Gpl", TPaletteFormat::Gimp},    {"pal", TPaletteFormat::Act},
+        {"p.gpl.act", TPaletteFormat::Act},
     };
     for (auto [name, format] : cases) {
         SCOPED_TRACE(name);
@@ -140,6 +145,67 @@ TEST(PaletteFileTest, SavedFilesLoadBack)
     EXPECT_EQ(loaded[15], DefaultFontPalette()[15]);
 
     EXPECT_THROW(LoadPaletteFile(dir.File("missing.act"), loaded), common::EInOutError);
+}
+
+TEST(PaletteFileTest, TextPalettesRoundTripAndTakeTheFirstSixteenEntries)
+{
+    testsupport::TTempDir dir;
+    TFontPalette palette = DefaultFontPalette();
+    palette[9] = MakeColor(7, 130, 255); // a GBA colour would lose the low bits
+    for (TPaletteFormat format : {TPaletteFormat::Jasc, TPaletteFormat::Gimp}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const std::string name = SavePaletteFile(dir.File("colours.act"), format, palette);
+        TFontPalette loaded{};
+        LoadPaletteFile(name, loaded);
+        EXPECT_EQ(loaded, palette);
+    }
+
+    // Seventeen entries: the seventeenth is not an editor colour. Two entries: the rest stay.
+    std::string longFile = "JASC-PAL\r\n0100\r\n17\r\n";
+    for (int i = 0; i < 17; ++i) {
+        longFile += std::to_string(i) + " 0 0\r\n";
+    }
+    testsupport::WriteAll(dir.File("long.pal"), longFile);
+    TFontPalette loaded{};
+    LoadPaletteFile(dir.File("long.pal"), loaded);
+    EXPECT_EQ(loaded[15], MakeColor(15, 0, 0));
+
+    testsupport::WriteAll(dir.File("two.gpl"), "GIMP Palette\n1 2 3\n4 5 6\n");
+    loaded = DefaultFontPalette();
+    LoadPaletteFile(dir.File("two.gpl"), loaded);
+    EXPECT_EQ(loaded[0], MakeColor(1, 2, 3));
+    EXPECT_EQ(loaded[1], MakeColor(4, 5, 6));
+    EXPECT_EQ(loaded[2], DefaultFontPalette()[2]);
+}
+
+TEST(PaletteFileTest, DamagedFilesNameTheFileAndLeaveThePalette)
+{
+    testsupport::TTempDir dir;
+    const std::pair<const char*, const char*> files[] = {
+        {"short.pal", "JASC-PAL\r\n0100\r\n16\r\n1 2 3\r\n"},
+        {"cut.pal", "JASC-PAL\r\n01"},
+        {"act_bytes.pal", "\x10\x20\x30\x40"},
+        {"bad.gpl", "GIMP Palette\n1 2 3\nred green blue\n"},
+        {"empty.gpl", ""},
+        {"short.rgb", "0123456789"},
+    };
+    for (const auto& [file, text] : files) {
+        SCOPED_TRACE(file);
+        const std::string name = dir.File(file);
+        testsupport::WriteAll(name, text);
+        TFontPalette palette = DefaultFontPalette();
+        palette[3] = MakeColor(1, 1, 1);
+        const TFontPalette before = palette;
+        try {
+            LoadPaletteFile(name, palette);
+            ADD_FAILURE() << "no error";
+        } catch (const EPaletteFileError& error) {
+            const std::string message = error.what();
+            EXPECT_TRUE(message.starts_with("The palette file \"" + name + "\" cannot be read: "))
+                << message;
+        }
+        EXPECT_EQ(palette, before);
+    }
 }
 
 } // namespace

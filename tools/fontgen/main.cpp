@@ -4,10 +4,12 @@
 // code of the code page leaves an empty glyph), 0 to 31 and 127 are absent from the file. The
 // ASCII map points 32 to 126 at their glyphs. Glyphs are 16 rows high with 2 bits a pixel:
 // anti-aliased coverage becomes the editor's colours 0 (background), 3 and 2 (greys) and 1
-// (white). Run it on the offscreen platform (QT_QPA_PLATFORM=offscreen).
+// (white), by the same mapping as glyphs imported in the editor. Run it on the offscreen platform
+// (QT_QPA_PLATFORM=offscreen).
 #include "common/encoding.h"
 #include "fontdata/font_file.h"
 #include "fontdata/font_state.h"
+#include "glyphon/core/font_import.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -25,21 +27,6 @@ namespace {
 
 constexpr int GlyphHeight = 16;
 constexpr int GlyphCount = 256;
-
-// Colour index for an anti-aliasing coverage of 0 to 255.
-std::uint8_t ColourFor(int coverage)
-{
-    if (coverage < 48) {
-        return 0;
-    }
-    if (coverage < 112) {
-        return 3;
-    }
-    if (coverage < 176) {
-        return 2;
-    }
-    return 1;
-}
 
 bool IsDrawn(int glyph)
 {
@@ -67,7 +54,7 @@ fontdata::TCharRecord RenderGlyph(const QFont& font, char16_t ch)
     for (int y = 0; y < GlyphHeight; ++y) {
         const uchar* row = image.constScanLine(y);
         for (int x = 0; x < advance; ++x) {
-            rec.Pixels[y][x] = ColourFor(row[x]);
+            rec.Pixels[y][x] = glyphon::CoverageColour(row[x]);
         }
     }
     rec.Width = static_cast<std::uint8_t>(advance);

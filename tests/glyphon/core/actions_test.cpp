@@ -60,7 +60,7 @@ TEST(ActionTableTest, WhatMayBeChosenFollowsTheCommandsAndTheHistory)
         {"FileOpenAction", true},         {"FileExitAction", true},
         {"ViewPreviewTextAction", true},  {"FileNewAction", false},
         {"EditInsertToRomAction", false}, {"EditUndoAction", false},
-        {"EditRedoAction", false},
+        {"EditRedoAction", false},        {"EditImportGlyphsAction", true},
     };
     for (const auto& [name, enabled] : atStart) {
         const TActionDescription* action = Find(name);

@@ -245,9 +245,13 @@ TEST(BitmapExchangeTest, SheetPicturesThatDoNotFitAreRefused)
         bool Accepted;
     };
     const TCase cases[] = {
-        {"exact", 128, 128, 8, true},     {"larger", 200, 150, 8, true},
-        {"narrower", 127, 128, 8, false}, {"lower", 128, 127, 8, false},
-        {"4 bits", 128, 128, 4, false},   {"24 bits", 128, 128, 24, false},
+        {"exact", 128, 128, 8, true},
+        {"larger", 200, 150, 8, true},
+        {"narrower", 127, 128, 8, false},
+        {"lower", 128, 127, 8, false},
+        {"4 bits", 128, 128, 4, false},
+        {"24 bits", 128, 128, 24, true},
+        {"24 bits, lower", 128, 127, 24, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

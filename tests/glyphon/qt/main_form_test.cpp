@@ -152,6 +152,8 @@ TEST(WindowLayoutTest, ActionsMenusAndToolbarFollowTheActionTable)
         {"EditMoveLeftAction", "Move L&eft", "Move Left", "F5", 8},
         {"EditMoveRightAction", "Move &Right", "Move Right", "F6", 9},
         {"EditInsertToRomAction", "&Insert To Rom...", "Insert To Rom", "Ctrl+I", -1},
+        {"EditImportGlyphsAction", "Import &Glyphs From Font...", "Import Glyphs From Font", "",
+         -1},
         {"PaletteLoadAction", "L&oad...", "Load Palette", "", -1},
         {"PaletteSaveAction", "Sa&ve...", "Save Palette", "", -1},
         {"EditUndoAction", "&Undo", "Undo", "Ctrl+Z", 20},
@@ -210,7 +212,8 @@ TEST(WindowLayoutTest, ActionsMenusAndToolbarFollowTheActionTable)
               "EditLoadFromBitmapAction EditSaveAllToBitmap EditLoadAllFromBitmap - "
               "EditFlipHorisontalAction EditFlipVerticalAction EditMoveUpAction "
               "EditMoveDownAction EditMoveLeftAction EditMoveRightAction EditClearAction - "
-              "EditFitWidthAction EditFitAllWidthsAction - EditInsertToRomAction");
+              "EditFitWidthAction EditFitAllWidthsAction - EditImportGlyphsAction "
+              "EditInsertToRomAction");
     EXPECT_EQ(names(menus[2]->menu()->actions()), "PaletteLoadAction PaletteSaveAction");
     EXPECT_EQ(names(menus[3]->menu()->actions()), "ViewPreviewTextAction");
     EXPECT_EQ(names(w.Form.ToolBar()->actions()),
@@ -823,6 +826,7 @@ TEST(QtDialogsTest, ATypedNameGetsTheExtensionOfTheChosenFilter)
         {&e.SaveBmpDialog, 1, "bmp"}, {&e.SaveBmpDialog, 2, "png"},
         {&e.SaveDialog, 1, "fnt"},    {&e.OpenDialog, 2, "aft"}, // "*" names no extension
         {&e.SaveActDialog, 1, "act"}, {&e.SaveActDialog, 2, "rgb"},
+        {&e.SaveActDialog, 3, "pal"}, {&e.SaveActDialog, 4, "gpl"},
         {&e.SaveBmpDialog, 0, "bmp"}, {&e.SaveBmpDialog, 3, "bmp"}, // no such filter
     };
     for (const auto& [dialog, filter, suffix] : cases) {

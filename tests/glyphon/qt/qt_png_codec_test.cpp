@@ -214,8 +214,9 @@ TEST(QtPngExchangeTest, FilesOfThePreviousWriterReadBackToTheSameGlyphs)
 TEST(QtPngExchangeTest, PicturesThatCannotGoInAreRefusedAndChangeNothing)
 {
     test::TTempDir dir;
+    // True colour with a colour the sheet does not have (white is 255, 255, 255).
     QImage colour(128, 128, QImage::Format_RGB32);
-    colour.fill(qRgb(255, 255, 255));
+    colour.fill(qRgb(255, 255, 254));
     test::WriteBytes(dir.File("colour.png"), QtPng(colour));
     common::TByteArray broken = QtPng(colour);
     broken.resize(40);
@@ -228,7 +229,7 @@ TEST(QtPngExchangeTest, PicturesThatCannotGoInAreRefusedAndChangeNothing)
     const fontdata::TChars before = f.State().Font.Chars;
 
     f.Dialogs.Answer(dir.File("colour.png"));
-    EXPECT_THROW(f.Editor.EditLoadAllFromBitmap(), ESheetPictureError) << "not indexed";
+    EXPECT_THROW(f.Editor.EditLoadAllFromBitmap(), ESheetPictureError) << "no exact colour";
     f.Dialogs.Answer(dir.File("broken.png"));
     EXPECT_THROW(f.Editor.EditLoadAllFromBitmap(), EInvalidPng);
     f.Dialogs.Answer(dir.File("broken.png"));
@@ -248,6 +249,54 @@ TEST(QtPngExchangeTest, PicturesThatCannotGoInAreRefusedAndChangeNothing)
     EXPECT_EQ(f.Glyph(0).Pixels[0][0], 3);
     EXPECT_EQ(f.Glyph(0).Pixels[1][2], 1);
     EXPECT_EQ(f.Glyph(0).Pixels[5][5], 0);
+}
+
+TEST(QtPngExchangeTest, TrueColourSheetsComeBackWhenEveryColourIsTheSheets)
+{
+    // An image editor that saves the sheet as true colour, with or without alpha.
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        test::TTempDir dir;
+        const TQtPngCodec codec;
+        TEditorFixture f(&codec);
+        f.UseCellSize(8);
+        f.State().FontPalette[6] = fontdata::MakeColor(1, 2, 3);
+        for (int g = 0; g < 256; ++g) {
+            test::FillPattern(f.Glyph(g), g);
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 8; ++x) {
+                    // Greys beyond the editor colours come back too, but not those that share
+                    // their colour with a lower entry (black 4 to 15, and 128, 160, 255).
+                    std::uint8_t& pixel = f.Glyph(g).Pixels[y][x];
+                    if (pixel < 16 || pixel == 128 || pixel == 160 || pixel == 255) {
+                        pixel = static_cast<std::uint8_t>(pixel % 4);
+                    }
+                }
+            }
+        }
+        f.Glyph(3).Pixels[0][0] = 6;
+        const fontdata::TChars original = f.State().Font.Chars;
+        f.Dialogs.Answer(dir.File("sheet.png"));
+        f.Editor.EditSaveAllToBitmap();
+        QImage sheet;
+        ASSERT_TRUE(sheet.load(QString::fromStdString(dir.File("sheet.png"))));
+        sheet = sheet.convertToFormat(format);
+        test::WriteBytes(dir.File("true.png"), QtPng(sheet));
+        for (int g = 0; g < 256; ++g) {
+            std::memset(f.Glyph(g).Pixels, 0, sizeof f.Glyph(g).Pixels);
+        }
+        f.Dialogs.Answer(dir.File("true.png"));
+        f.Editor.EditLoadAllFromBitmap();
+        for (int g = 0; g < 256; ++g) {
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 8; ++x) {
+                    ASSERT_EQ(f.Glyph(g).Pixels[y][x],
+                              original[static_cast<std::size_t>(g)].Pixels[y][x])
+                        << g << ": " << x << ", " << y;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
