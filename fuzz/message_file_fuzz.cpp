@@ -2,6 +2,7 @@
 // must build into a well-formed message file that reads back to the same strings, and building
 // that again must give the same bytes: the sample table decodes its own encoding.
 #include "fuzz/fuzz_support.h"
+#include "fuzz/text_set_check.h"
 #include "textset/game_text_set.h"
 #include "textset/message_file.h"
 #include "tools/gamegen/sample_game.h"
@@ -64,6 +65,31 @@ void CheckBuiltLayout(const common::TByteArray& file, int count)
     FUZZ_CHECK(count == 0 || (file.size() >= firstFree && file.back() == 0));
 }
 
+// The extract's round trip: the file read as two items (the second all duplicates once
+// optimized), checked plain and optimized for the strings that do not come back.
+void CheckRoundTrip(const TGameTextSet& sample, const fuzz::TBytes& file)
+{
+    TGameTextSet set(nullptr);
+    set.Table = sample.Table;
+    set.TableChanged();
+    set.DefaultBytes = sample.DefaultBytes;
+    std::vector<std::vector<std::string_view>> originals(2);
+    for (std::size_t i = 0; i < originals.size(); ++i) {
+        set.AddItem(i == 0 ? "a.msg" : "b.msg");
+        textset::ExtractMessageFile(set, file.data(), file.size(), &originals[i]);
+    }
+    for (int i = 0; i < set.ItemCount(); ++i) {
+        for (const textset::TTextMessage& message : set.Item(i).Messages) {
+            if (message.Text.find(u'\0') != common::UString::npos) {
+                return;
+            }
+        }
+    }
+    fuzz::CheckLostStrings(set, false, originals);
+    set.Optimize(nullptr);
+    fuzz::CheckLostStrings(set, true, originals);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -106,5 +132,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     textset::BuildMessageFile(set, rebuilt, 1);
     FUZZ_CHECK(rebuilt == built);
     FUZZ_CHECK(!log.Has(common::WarningLevel));
+    CheckRoundTrip(set, file);
     return 0;
 }
