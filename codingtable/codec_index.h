@@ -31,9 +31,10 @@ public:
         return FDecode.Decode(table, data, size, text, leadBytes, maxLen, stopped);
     }
     // As the text part of TTable::ExportString.
-    std::size_t Encode(const TTable& table, const UString& text, TByteArray& dest) const
+    std::size_t Encode(const TTable& table, const UString& text, TByteArray& dest,
+                       bool* defaulted = nullptr) const
     {
-        return FEncode.Encode(table, text, dest);
+        return FEncode.Encode(table, text, dest, defaulted);
     }
     // The index of the first stop entry, or -1: TTable::StopData(0) without the walk.
     int FirstStop() const { return FFirstStop; }

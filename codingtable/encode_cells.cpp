@@ -114,7 +114,8 @@ std::size_t TEncodeCells::EncodeSettled(const char16_t* units, std::size_t pos, 
 }
 
 std::size_t TEncodeCells::EncodeStep(const TTable& table, const TByteMaskView& mask, bool mayEscape,
-                                     std::u16string_view rest, TAppender<TByteArray>& out) const
+                                     std::u16string_view rest, TAppender<TByteArray>& out,
+                                     bool& defaulted) const
 {
     // Escapes come before entries.
     if (mayEscape) {
@@ -141,6 +142,7 @@ std::size_t TEncodeCells::EncodeStep(const TTable& table, const TByteMaskView& m
         entry = FTextTrie.FirstMatchFrom(link, rest.data(), rest.size(), keyLength);
     }
     if (entry < 0) {
+        defaulted = true;
         out.Put(table.DefaultBytes.data(), table.DefaultBytes.size());
         return 1;
     }
@@ -149,8 +151,10 @@ std::size_t TEncodeCells::EncodeStep(const TTable& table, const TByteMaskView& m
     return keyLength;
 }
 
-std::size_t TEncodeCells::Encode(const TTable& table, const UString& text, TByteArray& dest) const
+std::size_t TEncodeCells::Encode(const TTable& table, const UString& text, TByteArray& dest,
+                                 bool* defaulted) const
 {
+    bool usedDefault = false;
     const TByteMaskView mask = MaskOf(table);
     // With a prefix, only its first character can start an escape; without one, any can, and
     // every character takes the full step.
@@ -169,8 +173,11 @@ std::size_t TEncodeCells::Encode(const TTable& table, const UString& text, TByte
                 }
             }
             pos += EncodeStep(table, mask, anyCanEscape || units[pos] == escapeStart,
-                              units.substr(pos), out);
+                              units.substr(pos), out, usedDefault);
         }
+    }
+    if (defaulted != nullptr && usedDefault) {
+        *defaulted = true;
     }
     return dest.size() - start;
 }

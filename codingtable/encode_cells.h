@@ -25,7 +25,9 @@ public:
     // the texts themselves are kept, and checked, by TDecodeCells.
     bool Matches(const TCodeTable& table) const;
     // As the text part of TTable::ExportString; the table is the one the cells were built from.
-    std::size_t Encode(const TTable& table, const UString& text, TByteArray& dest) const;
+    // *defaulted (when given) is set once some character took the table's DefaultBytes.
+    std::size_t Encode(const TTable& table, const UString& text, TByteArray& dest,
+                       bool* defaulted = nullptr) const;
 
 private:
     // What an entry gives: a range of FBytes, and the length of the text it matches.
@@ -48,10 +50,11 @@ private:
     std::size_t EncodeSettled(const char16_t* units, std::size_t pos, std::size_t size,
                               char16_t escapeStart, TAppender<TByteArray>& out) const;
     // Encodes the character at the start of rest (not empty) the full way: an escape when
-    // mayEscape and one matches, else the first entry, else DefaultBytes. Returns the units
-    // consumed.
+    // mayEscape and one matches, else the first entry, else DefaultBytes (and defaulted is set).
+    // Returns the units consumed.
     std::size_t EncodeStep(const TTable& table, const TByteMaskView& mask, bool mayEscape,
-                           std::u16string_view rest, TAppender<TByteArray>& out) const;
+                           std::u16string_view rest, TAppender<TByteArray>& out,
+                           bool& defaulted) const;
 
     TFirstMatchTrie<char16_t> FTextTrie;
     std::vector<TEncodeValue> FValues;

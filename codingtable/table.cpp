@@ -320,14 +320,15 @@ std::size_t TTable::ImportText(const std::uint8_t* data, std::size_t size, UStri
     return consumed;
 }
 
-std::size_t TTable::ExportString(TByteArray* dest, const UString& text, bool addStop)
+std::size_t TTable::ExportString(TByteArray* dest, const UString& text, bool addStop,
+                                 bool* defaulted)
 {
     if (dest == nullptr) {
         throw ECreateError("ExportString: Pointer does not assigned!", LogProc);
     }
     const std::size_t start = dest->size();
     const TCodecIndex& index = CurrentIndex();
-    index.Encode(*this, text, *dest);
+    index.Encode(*this, text, *dest, defaulted);
     if (addStop) {
         // The index knows the first stop entry, so short strings do not pay for a table walk.
         const int stop = index.FirstStop();

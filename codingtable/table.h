@@ -102,8 +102,10 @@ public:
     // Encodes text and appends its bytes to *dest (and the first stop entry's bytes when addStop
     // is true). Returns the number of bytes appended. A null dest raises "ExportString: Pointer
     // does not assigned!"; addStop without a stop entry raises "ExportString: Stop data not
-    // found!" after the text's bytes were appended.
-    std::size_t ExportString(TByteArray* dest, const UString& text, bool addStop);
+    // found!" after the text's bytes were appended. *defaulted (when given) is set once some
+    // character of text took DefaultBytes, and left as it was otherwise.
+    std::size_t ExportString(TByteArray* dest, const UString& text, bool addStop,
+                             bool* defaulted = nullptr);
 
     // Index of the first entry at or after from whose Stop is set, or -1. A negative from raises
     // "StopData: Table out of bounds!".

@@ -1,7 +1,9 @@
 // The message file reader and writer, with the sample game's coding table. A file that reads
 // must build into a well-formed message file that reads back to the same strings, and building
 // that again must give the same bytes: the sample table decodes its own encoding.
+#include "common/line_list.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/text_set_check.h"
 #include "textset/game_text_set.h"
 #include "textset/message_file.h"
 #include "tools/gamegen/sample_game.h"
@@ -64,6 +66,35 @@ void CheckBuiltLayout(const common::TByteArray& file, int count)
     FUZZ_CHECK(count == 0 || (file.size() >= firstFree && file.back() == 0));
 }
 
+// The extract's round trip: the file read as two items (the second all duplicates once
+// optimized), checked plain and optimized for the strings that do not come back. The sample
+// table brings every string back, so this table loses some: the text file's own marks, a
+// carriage return, and two codes that share one text.
+void CheckRoundTrip(const fuzz::TBytes& file)
+{
+    TGameTextSet set(nullptr);
+    common::TUnicodeLines table;
+    table.LoadFromBytes(".format\n00!=\n0A=\\n\n0D=\\r\n41=A\n45=E\n5B=[\n40=@\n7B={\n7D=}\n"
+                        "65=E\n");
+    set.LoadTable(&table, false);
+    set.TextToBytes(u"?", set.DefaultBytes);
+    std::vector<std::vector<std::string_view>> originals(2);
+    for (std::size_t i = 0; i < originals.size(); ++i) {
+        set.AddItem(i == 0 ? "a.msg" : "b.msg");
+        textset::ExtractMessageFile(set, file.data(), file.size(), &originals[i]);
+    }
+    for (int i = 0; i < set.ItemCount(); ++i) {
+        for (const textset::TTextMessage& message : set.Item(i).Messages) {
+            if (message.Text.find(u'\0') != common::UString::npos) {
+                return;
+            }
+        }
+    }
+    fuzz::CheckLostStrings(set, false, originals);
+    set.Optimize(nullptr);
+    fuzz::CheckLostStrings(set, true, originals);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -106,5 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     textset::BuildMessageFile(set, rebuilt, 1);
     FUZZ_CHECK(rebuilt == built);
     FUZZ_CHECK(!log.Has(common::WarningLevel));
+    CheckRoundTrip(file);
     return 0;
 }

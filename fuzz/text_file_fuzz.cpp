@@ -64,6 +64,43 @@ void CheckOptimizedRoundTrip(const TGameTextSet& original, const std::string& sa
     }
 }
 
+// The extract's round trip over the strings read, each string's original bytes being its own
+// encoding with a small table, plain and optimized.
+void CheckRoundTrip(const TGameTextSet& loaded)
+{
+    TGameTextSet set(nullptr);
+    common::TUnicodeLines table;
+    // The characters of the text file's own marks, and two that may share text with them.
+    table.LoadFromBytes(".format\n00!=\n0A=\\n\n0D=\\r\n41=A\n42=B\n7B={\n7D=}\n5B=[\n40=@\n"
+                        "45=E\n5D=]\n2C=,\n60=E\n");
+    set.LoadTable(&table, false);
+    set.TextToBytes(u"?", set.DefaultBytes);
+    for (int i = 0; i < loaded.ItemCount(); ++i) {
+        set.AddItem(loaded.Item(i).Name);
+        for (const textset::TTextMessage& message : loaded.Item(i).Messages) {
+            if (message.Text.find(u'\0') != common::UString::npos) {
+                return;
+            }
+            set.AddString(i, message.Text);
+        }
+    }
+    std::vector<std::vector<std::string_view>> originals(std::size_t(set.ItemCount()));
+    std::vector<std::vector<std::string>> encoded(originals.size());
+    for (int i = 0; i < set.ItemCount(); ++i) {
+        for (int j = 0; j < set.Item(i).Count(); ++j) {
+            common::TByteArray string;
+            set.ExportString(&string, set.GetString(i, j), true);
+            encoded[std::size_t(i)].emplace_back(string.begin(), string.end());
+        }
+        for (const std::string& string : encoded[std::size_t(i)]) {
+            originals[std::size_t(i)].push_back(string);
+        }
+    }
+    fuzz::CheckLostStrings(set, false, originals);
+    set.Optimize(nullptr);
+    fuzz::CheckLostStrings(set, true, originals);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -107,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          loaded.ItemCount() == 0 ? 0 : static_cast<int>(size) % loaded.ItemCount());
     if (fuzz::NamesFindable(loaded)) {
         CheckOptimizedRoundTrip(loaded, saved);
+        CheckRoundTrip(loaded);
     }
     return 0;
 }

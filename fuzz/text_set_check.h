@@ -5,10 +5,13 @@
 #include "common/line_list.h"
 #include "fuzz/fuzz_support.h"
 #include "textset/game_text_set.h"
+#include "textset/round_trip.h"
 
 #include <algorithm>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Comparisons of text sets for the targets of the text tool's files.
 namespace fuzz {
@@ -81,6 +84,69 @@ inline bool AsksForHugeItems(const common::TNarrowLines& lines)
             common::StrToIntCode(textset::GetCharPart(line, ",]", 2, 1, 0), code);
         return code == 0 && count > Plenty;
     });
+}
+
+// Checks that textset::FindLostStrings names exactly the strings of set (its items holding the
+// game bytes originals gives) that do not come back, against a second way of finding them: the
+// text file (and optimize data) written to disk, read back by a fresh set from the files, and
+// every string encoded with set's table on its own. Both files must be writable by set: a text
+// holding U+0000 is the caller's to leave out.
+inline void CheckLostStrings(textset::TGameTextSet& set, bool optimized,
+                             const std::vector<std::vector<std::string_view>>& originals)
+{
+    const std::string textFile = ScratchFile("lost.txt");
+    const std::string optimFile = ScratchFile("lost.opt");
+    set.SaveTextToFile(textFile);
+    std::string optimData;
+    if (optimized) {
+        set.SaveOptimData(optimFile);
+        optimData = ReadBytes(optimFile);
+    }
+    const std::string text = ReadBytes(textFile);
+    const std::vector<textset::TLostString> lost =
+        textset::FindLostStrings(set, text, optimized, optimData, originals);
+
+    textset::TGameTextSet back(nullptr);
+    back.Table = set.Table;
+    back.TableChanged();
+    back.TextToBytes(u"?", back.DefaultBytes);
+    bool readable = true;
+    try {
+        if (optimized) {
+            back.LoadOptimData(optimFile);
+        }
+        back.LoadTextFromFile(textFile, optimized);
+    } catch (const std::exception&) {
+        readable = false;
+    }
+    std::vector<std::pair<int, int>> expected;
+    for (int i = 0; i < set.ItemCount() && std::size_t(i) < originals.size(); ++i) {
+        int backItem = -1;
+        for (int k = 0; readable && k < back.ItemCount() && backItem < 0; ++k) {
+            backItem = back.Item(k).Name == set.Item(i).Name ? k : -1;
+        }
+        for (int j = 0;
+             j < set.Item(i).Count() && std::size_t(j) < originals[std::size_t(i)].size(); ++j) {
+            bool same = false;
+            if (backItem >= 0 && j < back.Item(backItem).Count()) {
+                try {
+                    common::TByteArray bytes;
+                    back.ExportString(&bytes, back.GetString(backItem, j), true);
+                    same = std::string(bytes.begin(), bytes.end()) ==
+                           originals[std::size_t(i)][std::size_t(j)];
+                } catch (const std::exception&) {
+                }
+            }
+            if (!same) {
+                expected.emplace_back(i, j);
+            }
+        }
+    }
+    FUZZ_CHECK(lost.size() == expected.size());
+    for (std::size_t k = 0; k < lost.size(); ++k) {
+        FUZZ_CHECK(lost[k].Item == expected[k].first && lost[k].Index == expected[k].second);
+        FUZZ_CHECK(!lost[k].Reason.empty());
+    }
 }
 
 } // namespace fuzz

@@ -7,6 +7,7 @@
 #include "textlayout/text_layout.h"
 #include "textset/game_text_set.h"
 #include "textset/message_file.h"
+#include "textset/round_trip.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -144,111 +145,23 @@ void RefuseNameTheTextCannotCarry(const std::string& name, const common::TLogPro
     }
 }
 
-// Why a string's text does not come back, in the translator's words.
-std::string RoundTripReason(const textset::TGameTextSet& set, const common::UString& text,
-                            const common::UString* readBack, bool readable)
-{
-    if (text.rfind(set.ItemPrefix, 0) == 0 ||
-        text.rfind(set.StringsSeparator + set.ItemPrefix, 0) == 0) {
-        return "it begins with \"" + common::Utf16ToNarrow(set.ItemPrefix) +
-               "\", which the text file takes for the start of a message file";
-    }
-    if (text.find(set.StringsEndDelimiter) != common::UString::npos) {
-        return "it holds the end mark \"" +
-               common::Utf16ToNarrow(set.StringsEndDelimiter.substr(1)) +
-               "\" at the start of a line, which the text file takes for the end of the string";
-    }
-    if (text.find(u'\r') != common::UString::npos) {
-        return "it holds a carriage return, which the text file turns into a line break";
-    }
-    if (text.find(u'\u2028') != common::UString::npos) {
-        return "it holds a line separator (U+2028), which the text file turns into a line break";
-    }
-    if (!readable) {
-        return "another string breaks the text file, so that the build refuses it";
-    }
-    if (readBack == nullptr) {
-        return "an earlier string breaks the text file, so that this one is lost";
-    }
-    if (*readBack != text) {
-        return "the text file does not carry its text unchanged";
-    }
-    if (!set.MaskPrefix.empty() && text.find(set.MaskPrefix) != common::UString::npos) {
-        return "the table gives other bytes for its text: it holds text that reads as a "
-               "raw-byte escape, or two codes of the table share one text";
-    }
-    return "the table gives other bytes for its text: two codes of the table share one text, "
-           "or the string ends with other stop data than the table's first";
-}
-
 void WarnAboutStringsThatDoNotComeBack(textset::TGameTextSet& set, const std::string& text,
                                        bool optimized, const std::string& optimData,
                                        const std::vector<std::vector<std::string_view>>& originals,
                                        TConsole& console)
 {
-    // The files as written, read back and encoded as the build will, without a word to the
-    // console: what the build would say is summed up in the warnings below.
-    textset::TGameTextSet back(nullptr);
-    back.Table = set.Table;
-    back.TableChanged();
-    common::TByteArray questionMark;
-    back.TextToBytes(u"?", questionMark);
-    back.DefaultBytes = questionMark;
-    bool readable = true;
-    try {
-        if (optimized) {
-            back.LoadOptimDataFromBytes(optimData);
-        }
-        back.LoadTextFromBytes(text, optimized);
-    } catch (const std::exception&) {
-        readable = false;
+    // What the build would say about the files is summed up in these warnings.
+    const std::vector<textset::TLostString> lost =
+        textset::FindLostStrings(set, text, optimized, optimData, originals);
+    for (const textset::TLostString& string : lost) {
+        console.WriteLog(common::Format("%s, string %d will not come back as it was: %s",
+                                        {set.Item(string.Item).Name, string.Index, string.Reason}),
+                         common::WarningLevel);
     }
-    std::unordered_map<std::string, int> backItems;
-    for (int i = back.ItemCount() - 1; readable && i >= 0; --i) {
-        backItems[back.Item(i).Name] = i;
-    }
-    std::int64_t lost = 0;
-    common::TByteArray bytes;
-    for (int i = 0; i < set.ItemCount(); ++i) {
-        const textset::TGameText& item = set.Item(i);
-        const auto found = backItems.find(item.Name);
-        const int backItem = found == backItems.end() ? -1 : found->second;
-        bool broken = false;
-        for (int j = 0; j < item.Count(); ++j) {
-            const common::UString* readBack = nullptr;
-            bool same = false;
-            if (backItem >= 0 && j < back.Item(backItem).Count() && !broken) {
-                try {
-                    readBack = &back.StringRef(backItem, j);
-                    bytes.clear();
-                    back.ExportString(&bytes, *readBack, true);
-                    const std::string_view original =
-                        originals[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-                    same = original.size() == bytes.size() &&
-                           std::equal(original.begin(), original.end(), bytes.begin(),
-                                      [](char a, std::uint8_t b) {
-                                          return static_cast<std::uint8_t>(a) == b;
-                                      });
-                } catch (const std::exception&) {
-                    readBack = nullptr;
-                }
-            }
-            if (same) {
-                continue;
-            }
-            ++lost;
-            const common::UString& original = set.StringRef(i, j);
-            const std::string reason = RoundTripReason(set, original, readBack, readable);
-            console.WriteLog(common::Format("%s, string %d will not come back as it was: %s",
-                                            {item.Name, j, reason}),
-                             common::WarningLevel);
-            broken = broken || reason.find("text file") != std::string::npos;
-        }
-    }
-    if (lost > 0) {
+    if (!lost.empty()) {
         console.WriteLog(common::Format("%d strings will not come back as they were when the "
                                         "text file is built",
-                                        {lost}),
+                                        {static_cast<std::int64_t>(lost.size())}),
                          common::WarningLevel);
     }
 }
@@ -308,14 +221,9 @@ namespace {
 
 // How many unlinked strings the optimize data may ask for: the text file's end marks (in any of
 // the encodings it may come in) with some room, so that a count slightly off still reaches the
-// text loader's precise message. A text file that cannot be read has no bound here; reading it
-// fails later.
-std::int64_t CountTextBlocks(const std::string& textFile)
+// text loader's precise message.
+std::int64_t CountTextBlocks(std::string_view bytes)
 {
-    if (!common::FileExists(textFile)) {
-        return textset::TGameTextSet::NoBudget;
-    }
-    const std::string bytes = common::ReadFileBytes(textFile);
     const std::string_view marks[] = {"{E}", std::string_view("{\0E\0}\0", 6),
                                       std::string_view("\0{\0E\0}", 6)};
     std::int64_t most = 0;
@@ -339,14 +247,28 @@ void ReadTextAsBuilt(const TCommandLine& commandLine, TConsole& console, textset
     reached = TBuildInput::Table;
     set.LoadTableFromFile(commandLine.Table, false);
     console.WriteLine("Table loaded!");
+    std::string textBytes;
+    bool haveText = false;
     if (commandLine.HasOptimizeData()) {
         reached = TBuildInput::OptimizeData;
-        set.LoadOptimData(commandLine.OptimizeData, CountTextBlocks(commandLine.Text));
+        // The text file is read once, before the optimize data that it bounds; a text file that
+        // does not exist has no bound here, and the text loader names it below.
+        if (common::FileExists(commandLine.Text)) {
+            textBytes = common::ReadFileBytes(commandLine.Text);
+            haveText = true;
+        }
+        set.LoadOptimData(commandLine.OptimizeData,
+                          haveText ? CountTextBlocks(textBytes) : textset::TGameTextSet::NoBudget);
         console.WriteLine("Optimize data loaded!");
     }
     reached = TBuildInput::Text;
     set.RefuseDamagedText = true;
-    set.LoadTextFromFile(commandLine.Text, commandLine.HasOptimizeData());
+    if (haveText) {
+        set.LoadTextFromBytes(textBytes, true);
+        textBytes = std::string();
+    } else {
+        set.LoadTextFromFile(commandLine.Text, commandLine.HasOptimizeData());
+    }
     console.WriteLine("Text loaded!");
     // Characters that no entry encodes become the game's question mark, or are left out when
     // the table has none.
@@ -373,12 +295,16 @@ std::vector<TMessageFileBytes> EncodeTextFile(const TCommandLine& commandLine, T
     std::vector<TMessageFileBytes> files;
     files.reserve(static_cast<std::size_t>(count));
     common::TByteArray buffer;
+    std::vector<int> defaulted;
     const codingtable::TEncodeCheck check(set);
     std::int64_t unencodable = 0;
     for (int i = 0; i < count; ++i) {
         const std::string& name = set.Item(i).Name;
         console.WriteProgress(i, count, name);
-        for (int j = 0; j < set.Item(i).Count(); ++j) {
+        // The encoding itself tells which strings took the default bytes; only those are
+        // walked again to name their characters.
+        const std::size_t size = textset::BuildMessageFile(set, buffer, i, &defaulted);
+        for (const int j : defaulted) {
             const common::UString missing = check.Unencodable(set.StringRef(i, j));
             if (!missing.empty()) {
                 ++unencodable;
@@ -388,7 +314,6 @@ std::vector<TMessageFileBytes> EncodeTextFile(const TCommandLine& commandLine, T
                                  common::WarningLevel);
             }
         }
-        const std::size_t size = textset::BuildMessageFile(set, buffer, i);
         files.push_back({name, std::string(reinterpret_cast<const char*>(buffer.data()), size)});
     }
     if (unencodable > 0) {

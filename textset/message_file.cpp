@@ -85,8 +85,12 @@ void ExtractMessageFile(TGameTextSet& set, const std::uint8_t* data, std::size_t
     }
 }
 
-std::size_t BuildMessageFile(TGameTextSet& set, common::TByteArray& buffer, int item)
+std::size_t BuildMessageFile(TGameTextSet& set, common::TByteArray& buffer, int item,
+                             std::vector<int>* defaulted)
 {
+    if (defaulted != nullptr) {
+        defaulted->clear();
+    }
     if (item < 0 || item >= set.ItemCount()) {
         throw ECreateError("Items out of bounds! (%d/%d)", {item, set.ItemCount() - 1},
                            set.LogProc);
@@ -112,7 +116,11 @@ std::size_t BuildMessageFile(TGameTextSet& set, common::TByteArray& buffer, int 
         set.ExportString(&buffer, UString(), true);
         WriteWord(buffer, entry + 4, buffer.size());
         WriteWord(buffer, entry + 12, buffer.size());
-        set.ExportString(&buffer, set.StringRef(item, static_cast<int>(i)), true);
+        bool usedDefault = false;
+        set.ExportString(&buffer, set.StringRef(item, static_cast<int>(i)), true, &usedDefault);
+        if (usedDefault && defaulted != nullptr) {
+            defaulted->push_back(static_cast<int>(i));
+        }
         if (buffer.size() > 0xFFFFFFFFu) {
             throw ECreateError("BuildMessageFile: %s would pass 4 GiB!", {owner.Name}, set.LogProc);
         }

@@ -30,6 +30,9 @@ void ExtractMessageFile(TGameTextSet& set, const std::uint8_t* data, std::size_t
 // its size. Linked strings are encoded from their parents' texts. A table without stop data
 // fails on the first string ("ExportString: Stop data not found!"); more entries than the
 // header can count, or a file past 4 GiB, is an error. On error the buffer holds a partial file.
-std::size_t BuildMessageFile(TGameTextSet& set, common::TByteArray& buffer, int item);
+// With defaulted, it gets the numbers of the strings that hold characters the table gives its
+// DefaultBytes for, found by the encoding itself.
+std::size_t BuildMessageFile(TGameTextSet& set, common::TByteArray& buffer, int item,
+                             std::vector<int>* defaulted = nullptr);
 
 } // namespace textset

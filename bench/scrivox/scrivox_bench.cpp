@@ -29,6 +29,8 @@ using Clock = std::chrono::steady_clock;
 
 struct TMeasure {
     double Seconds = 0;
+    // User and system time together: less swayed than Seconds by other work on the machine.
+    double CpuSeconds = 0;
     double PeakMiB = 0;
     int Status = -1;
 };
@@ -54,6 +56,8 @@ TMeasure RunChild(std::vector<std::string> args)
     wait4(pid, &status, 0, &usage);
     TMeasure measure;
     measure.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    measure.CpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     measure.PeakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
     measure.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return measure;
@@ -67,6 +71,7 @@ TMeasure BestOf(int runs, const std::vector<std::string>& args, int okStatus = 0
     for (int i = 1; i < runs && (best.Status == 0 || best.Status == okStatus); ++i) {
         const TMeasure next = RunChild(args);
         best.Seconds = std::min(best.Seconds, next.Seconds);
+        best.CpuSeconds = std::min(best.CpuSeconds, next.CpuSeconds);
         best.PeakMiB = std::max(best.PeakMiB, next.PeakMiB);
         best.Status = next.Status;
     }
@@ -141,6 +146,9 @@ void Report(const char* what, const TMeasure& run, const TMeasure& plain)
                 "%5.1f x time\n",
                 what, run.Seconds, run.PeakMiB, plain.Seconds, plain.PeakMiB,
                 run.Seconds / plain.Seconds);
+    std::printf("%-8s %8.2f s CPU                  plain read+write %6.3f s CPU          ratio "
+                "%5.1f x CPU time\n",
+                what, run.CpuSeconds, plain.CpuSeconds, run.CpuSeconds / plain.CpuSeconds);
 }
 
 } // namespace
