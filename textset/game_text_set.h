@@ -53,8 +53,6 @@ public:
     int Count() const { return static_cast<int>(Messages.size()); }
     // The caller passes a valid index.
     bool IsLinked(int index) const { return Messages[static_cast<std::size_t>(index)].Linked; }
-    // Sum of the UTF-16 lengths of all texts, linked strings included.
-    std::int64_t TextLength() const;
 };
 
 using TGameTextArray = std::vector<std::unique_ptr<TGameText>>;
@@ -113,8 +111,6 @@ public:
 
     int ItemCount() const { return static_cast<int>(FItems.size()); }
     std::int64_t StringCount() const;
-    std::int64_t TextLength() const;
-    std::int64_t NameLength() const;
     // Logs each empty structure string (the separator excepted) through LogError; true when none
     // is empty.
     bool CheckStructure();
@@ -194,19 +190,5 @@ private:
     bool LoadOptimHeader(const std::string& line, std::int64_t links, std::int64_t& unlinkedBudget);
     void LoadOptimLink(const std::string& line, int current);
 };
-
-// The first-occurrence search done the plain way, comparing every string with every earlier one:
-// quadratic. Gives the same links as TGameTextSet::Optimize; kept as the reference it is checked
-// and measured against.
-void OptimizeByFullSearch(TGameTextSet& set, const TProgressFunc& progress);
-
-// The 1-based position of the first occurrence of sub in s at or after start, 0 when none.
-int FindFrom(const UString& sub, const UString& s, int start);
-// s without its CR characters.
-UString RemoveCR(const UString& s);
-// Piece partNo (1-based) of the characters start..end (1-based, inclusive) of s, cut at every
-// character of delimiters. start below 1 counts as 1; end below 1 or past the end as the length.
-std::string GetCharPart(const std::string& s, std::string_view delimiters, int partNo, int start,
-                        int end);
 
 } // namespace textset

@@ -1,3 +1,5 @@
+#include "textset/optim_data.h"
+
 #include "common/errors.h"
 #include "common/file_util.h"
 #include "common/format.h"

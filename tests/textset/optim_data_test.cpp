@@ -1,5 +1,6 @@
 #include "common/file_util.h"
 #include "text_set_fixture.h"
+#include "textset/optim_data.h"
 
 #include <random>
 
