@@ -57,6 +57,12 @@ public:
 
 using TGameTextArray = std::vector<std::unique_ptr<TGameText>>;
 
+// The hash the duplicate search files a text under. Equal texts must give equal hashes; unequal
+// texts may share one, as the search compares the texts themselves before it links.
+using TTextHash = std::size_t (*)(std::u16string_view text);
+// std::hash of the text: what Optimize uses unless told otherwise.
+std::size_t DefaultTextHash(std::u16string_view text);
+
 // The strings of every message file of a run, held by the coding table that converts them. Every
 // error is logged at level 3 through LogProc and raised as common::ECreateError; warnings are
 // logged at level 2. Item names must not change once the item is added: FindItem keeps an index
@@ -144,8 +150,9 @@ public:
     UString GetPart(const UString& s, const UString& sep, int partNo);
 
     // Optimization: links every string to the first earlier string of equal text, in time linear
-    // in the number of strings. progress is called once per item and may ask to stop.
-    void Optimize(const TProgressFunc& progress);
+    // in the number of strings. progress is called once per item and may ask to stop. hash only
+    // decides where texts are filed: the links are the same with any hash.
+    void Optimize(const TProgressFunc& progress, TTextHash hash = DefaultTextHash);
     // Error "TGameText.SaveOptimDataToList: List does not assigned!" for a null list.
     void SaveOptimDataToList(common::TNarrowLines* list, bool append);
     // Any failure to write the file is the error "Error saving file!".
