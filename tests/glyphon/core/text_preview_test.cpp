@@ -154,6 +154,11 @@ TEST(TextPreviewTest, ATableShowsTheGlyphsOfTheBytesTheBuildMakes)
               (std::vector<TPlaced>{
                   {0, 4, -1}, {4, 4, -1}, {8, 5, 'A'}, {13, 5, '?'}, {18, 5, 'A'}, {23, 6, 128}}));
     EXPECT_EQ(layout.Missing, 2);
+    // What the window shows beside the lines, under them and beside the table buttons.
+    EXPECT_EQ(PreviewLineText(layout, 0), "16 px");
+    EXPECT_EQ(PreviewLineText(layout, 1), "29 px, 2 missing");
+    EXPECT_EQ(PreviewStatusText(layout, font), "Characters without a glyph: 2");
+    EXPECT_EQ(PreviewTableText(preview), "game.tbl (1 lines with warnings)");
 
     // A table that cannot be loaded leaves the one before; without a table the map is back.
     EXPECT_THROW(preview.LoadTable(dir.File("missing.tbl")), common::ECreateError);
@@ -161,6 +166,7 @@ TEST(TextPreviewTest, ATableShowsTheGlyphsOfTheBytesTheBuildMakes)
     EXPECT_EQ(Placed(preview.Layout(u"B", font), 0), (std::vector<TPlaced>{{0, 5, 'A'}}));
     preview.ClearTable();
     EXPECT_EQ(preview.TableFileName(), "");
+    EXPECT_EQ(PreviewTableText(preview), "No table: characters 32 to 127 only");
     EXPECT_EQ(Placed(preview.Layout(u"B", font), 0), (std::vector<TPlaced>{{0, 3, 2}}));
 }
 
