@@ -23,11 +23,11 @@ TFontState SmallFont()
     font.FontHeader.GlyphCount = 300;
     font.Chars.assign(300, fontdata::TCharRecord{});
     std::fill(std::begin(font.FontHeader.AsciiMap), std::end(font.FontHeader.AsciiMap), -1);
-    font.FontHeader.AsciiMap[' '] = 0;
-    font.FontHeader.AsciiMap['A'] = 1;
-    font.FontHeader.AsciiMap['B'] = 2;
-    font.FontHeader.AsciiMap['C'] = 299;
-    font.FontHeader.AsciiMap['D'] = 400;
+    font.FontHeader.AsciiMap[u8' '] = 0;
+    font.FontHeader.AsciiMap[u8'A'] = 1;
+    font.FontHeader.AsciiMap[u8'B'] = 2;
+    font.FontHeader.AsciiMap[u8'C'] = 299;
+    font.FontHeader.AsciiMap[u8'D'] = 400;
     font.Chars[0].Width = 4;
     font.Chars[1].Width = 5;
     font.Chars[2].Width = 3;
@@ -174,8 +174,8 @@ TEST(TextPreviewTest, TablesWrittenBySaveAsciTableGiveTheMapsGlyphs)
 {
     test::TTempDir dir;
     TFontState font = SmallFont();
-    font.FontHeader.AsciiMap['a'] = 200;
-    font.FontHeader.AsciiMap['b'] = 33;
+    font.FontHeader.AsciiMap[u8'a'] = 200;
+    font.FontHeader.AsciiMap[u8'b'] = 33;
     font.Chars[200].Width = 9;
     font.Chars[33].Width = 2;
     fontdata::SaveTableFile(dir.File("map.tbl"),
@@ -270,7 +270,7 @@ TEST(TextPreviewTest, RendersGlyphsInTheEditorColoursAndPlaceholdersAsBoxes)
     font.FontHeader.GlyphHeight = 3;
     font.Chars.assign(2, fontdata::TCharRecord{});
     std::fill(std::begin(font.FontHeader.AsciiMap), std::end(font.FontHeader.AsciiMap), -1);
-    font.FontHeader.AsciiMap['A'] = 1;
+    font.FontHeader.AsciiMap[u8'A'] = 1;
     fontdata::TCharRecord& a = font.Chars[1];
     a.Width = 2;
     a.Pixels[0][0] = 1;
