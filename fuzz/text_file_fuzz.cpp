@@ -8,6 +8,7 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/text_set_check.h"
 #include "textset/game_text_set.h"
+#include "textset/optim_data.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "common/line_list.h"
 #include "fuzz/fuzz_support.h"
 #include "textset/game_text_set.h"
+#include "textset/optim_data.h"
 #include "textset/round_trip.h"
 
 #include <algorithm>

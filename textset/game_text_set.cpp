@@ -36,15 +36,6 @@ std::size_t TGameText::Import(codingtable::TTable& table, const std::uint8_t* da
     }
 }
 
-std::int64_t TGameText::TextLength() const
-{
-    std::int64_t length = 0;
-    for (const auto& message : Messages) {
-        length += static_cast<std::int64_t>(message.Text.size());
-    }
-    return length;
-}
-
 TGameTextSet::TGameTextSet(common::TLogProc logProc)
 {
     SetLogProc(std::move(logProc));
@@ -181,24 +172,6 @@ std::int64_t TGameTextSet::StringCount() const
         count += item->Count();
     }
     return count;
-}
-
-std::int64_t TGameTextSet::TextLength() const
-{
-    std::int64_t length = 0;
-    for (const auto& item : FItems) {
-        length += item->TextLength();
-    }
-    return length;
-}
-
-std::int64_t TGameTextSet::NameLength() const
-{
-    std::int64_t length = 0;
-    for (const auto& item : FItems) {
-        length += static_cast<std::int64_t>(item->Name.size());
-    }
-    return length;
 }
 
 bool TGameTextSet::CheckStructure()

@@ -53,11 +53,15 @@ public:
     int Count() const { return static_cast<int>(Messages.size()); }
     // The caller passes a valid index.
     bool IsLinked(int index) const { return Messages[static_cast<std::size_t>(index)].Linked; }
-    // Sum of the UTF-16 lengths of all texts, linked strings included.
-    std::int64_t TextLength() const;
 };
 
 using TGameTextArray = std::vector<std::unique_ptr<TGameText>>;
+
+// The hash the duplicate search files a text under. Equal texts must give equal hashes; unequal
+// texts may share one, as the search compares the texts themselves before it links.
+using TTextHash = std::size_t (*)(std::u16string_view text);
+// std::hash of the text: what Optimize uses unless told otherwise.
+std::size_t DefaultTextHash(std::u16string_view text);
 
 // The strings of every message file of a run, held by the coding table that converts them. Every
 // error is logged at level 3 through LogProc and raised as common::ECreateError; warnings are
@@ -113,8 +117,6 @@ public:
 
     int ItemCount() const { return static_cast<int>(FItems.size()); }
     std::int64_t StringCount() const;
-    std::int64_t TextLength() const;
-    std::int64_t NameLength() const;
     // Logs each empty structure string (the separator excepted) through LogError; true when none
     // is empty.
     bool CheckStructure();
@@ -148,8 +150,9 @@ public:
     UString GetPart(const UString& s, const UString& sep, int partNo);
 
     // Optimization: links every string to the first earlier string of equal text, in time linear
-    // in the number of strings. progress is called once per item and may ask to stop.
-    void Optimize(const TProgressFunc& progress);
+    // in the number of strings. progress is called once per item and may ask to stop. hash only
+    // decides where texts are filed: the links are the same with any hash.
+    void Optimize(const TProgressFunc& progress, TTextHash hash = DefaultTextHash);
     // Error "TGameText.SaveOptimDataToList: List does not assigned!" for a null list.
     void SaveOptimDataToList(common::TNarrowLines* list, bool append);
     // Any failure to write the file is the error "Error saving file!".
@@ -194,19 +197,5 @@ private:
     bool LoadOptimHeader(const std::string& line, std::int64_t links, std::int64_t& unlinkedBudget);
     void LoadOptimLink(const std::string& line, int current);
 };
-
-// The first-occurrence search done the plain way, comparing every string with every earlier one:
-// quadratic. Gives the same links as TGameTextSet::Optimize; kept as the reference it is checked
-// and measured against.
-void OptimizeByFullSearch(TGameTextSet& set, const TProgressFunc& progress);
-
-// The 1-based position of the first occurrence of sub in s at or after start, 0 when none.
-int FindFrom(const UString& sub, const UString& s, int start);
-// s without its CR characters.
-UString RemoveCR(const UString& s);
-// Piece partNo (1-based) of the characters start..end (1-based, inclusive) of s, cut at every
-// character of delimiters. start below 1 counts as 1; end below 1 or past the end as the length.
-std::string GetCharPart(const std::string& s, std::string_view delimiters, int partNo, int start,
-                        int end);
 
 } // namespace textset

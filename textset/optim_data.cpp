@@ -1,3 +1,5 @@
+#include "textset/optim_data.h"
+
 #include "common/errors.h"
 #include "common/file_util.h"
 #include "common/format.h"
@@ -135,7 +137,12 @@ private:
 
 } // namespace
 
-void TGameTextSet::Optimize(const TProgressFunc& progress)
+std::size_t DefaultTextHash(std::u16string_view text)
+{
+    return std::hash<std::u16string_view>()(text);
+}
+
+void TGameTextSet::Optimize(const TProgressFunc& progress, TTextHash hash)
 {
     // Items are visited in order, so the occurrence a text finds is the earliest string with that
     // text: the one a full search would find. Linking touches no Text, so the characters the table
@@ -158,7 +165,7 @@ void TGameTextSet::Optimize(const TProgressFunc& progress)
     TTextCursor ahead(FItems);
     auto hashAhead = [&](std::size_t position) {
         if (const UString* text = ahead.Next()) {
-            hashes[position % Ring] = std::hash<std::u16string_view>()(*text);
+            hashes[position % Ring] = hash(*text);
             first.PrefetchSlot(hashes[position % Ring]);
         }
     };

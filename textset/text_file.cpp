@@ -1,3 +1,5 @@
+#include "textset/text_file.h"
+
 #include "common/encoding.h"
 #include "common/errors.h"
 #include "common/file_util.h"

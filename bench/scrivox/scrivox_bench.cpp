@@ -6,6 +6,7 @@
 
 #include "common/file_util.h"
 #include "textset/game_text_set.h"
+#include "textset/optim_data.h"
 #include "tools/gamegen/corpus.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "glyphon/core/text_preview.h"
 
+#include "common/file_util.h"
 #include "fontdata/color_table.h"
 
 #include <algorithm>
@@ -14,6 +15,49 @@ std::uint32_t ShownColour(const fontdata::TBgrQuad& q)
 }
 
 } // namespace
+
+TFileDialog PreviewTableDialog()
+{
+    TFileDialog dialog;
+    dialog.Name = "OpenTableDialog";
+    dialog.Kind = TFileDialog::TKind::Open;
+    dialog.Filter = "Table (*.tbl)|*.tbl|All files (*.*)|*";
+    dialog.DefaultExt = "tbl";
+    dialog.FileMustExist = true;
+    return dialog;
+}
+
+std::string PreviewLineText(const TPreviewLayout& layout, int line)
+{
+    const textlayout::TLayoutLine& l = layout.Lines.at(static_cast<std::size_t>(line));
+    std::string text = std::to_string(l.Width) + " px";
+    if (l.Missing > 0) {
+        text += ", " + std::to_string(l.Missing) + " missing";
+    }
+    return text;
+}
+
+std::string PreviewStatusText(const TPreviewLayout& layout, const fontdata::TFontState& font)
+{
+    if (!HasLoadedFont(font)) {
+        return "No font loaded: nothing to preview.";
+    }
+    return layout.Missing == 0 ? "Every character has a glyph."
+                               : "Characters without a glyph: " + std::to_string(layout.Missing);
+}
+
+std::string PreviewTableText(const TTextPreview& preview)
+{
+    const std::string& fileName = preview.TableFileName();
+    if (fileName.empty()) {
+        return "No table: characters 32 to 127 only";
+    }
+    std::string text = common::ExtractFileName(fileName);
+    if (preview.TableWarnings() > 0) {
+        text += " (" + std::to_string(preview.TableWarnings()) + " lines with warnings)";
+    }
+    return text;
+}
 
 bool HasLoadedFont(const fontdata::TFontState& font)
 {

@@ -3,6 +3,7 @@
 #include "codingtable/table.h"
 #include "fontdata/font_state.h"
 #include "fontdata/palette.h"
+#include "glyphon/core/dialogs.h"
 #include "glyphon/core/view_render.h"
 #include "textlayout/text_layout.h"
 
@@ -21,6 +22,21 @@ using TPreviewLayout = textlayout::TTextLayout;
 constexpr int PreviewLineGap = 2;
 // The colour of the placeholder box, apart from any glyph's.
 constexpr std::uint32_t PlaceholderColour = 0xFFFF0000u;
+
+// What the preview window shows that is no toolkit's, the same in every window: its title, the
+// captions of its controls ('&' before the mnemonic) and the zoom it offers.
+constexpr const char* PreviewCaption = "Preview Text";
+constexpr const char* PreviewTextHint = "Type the text to preview";
+constexpr const char* PreviewZoomCaption = "&Zoom:";
+constexpr const char* PreviewZoomSuffix = "x";
+constexpr int PreviewMinZoom = 1;
+constexpr int PreviewMaxZoom = 8;
+constexpr int PreviewDefaultZoom = 2;
+constexpr const char* PreviewLoadTableCaption = "Load &Table...";
+constexpr const char* PreviewNoTableCaption = "&No Table";
+
+// The preview window's dialog for a coding table: an existing file, a table or any file.
+TFileDialog PreviewTableDialog();
 
 // Whether a font has been loaded: the header is all zero before, and a load refuses a glyph
 // height of 0.
@@ -60,6 +76,14 @@ private:
     std::string FTableFileName;
     int FTableWarnings = 0;
 };
+
+// The text beside line line of the preview: its width, and its codes without a glyph if any.
+std::string PreviewLineText(const TPreviewLayout& layout, int line);
+// The line under the preview: whether there is a font, else whether every code has a glyph.
+std::string PreviewStatusText(const TPreviewLayout& layout, const fontdata::TFontState& font);
+// What the preview says of its table: the file's name, with the lines the loader warned about if
+// any, or that there is none and which characters are shown then.
+std::string PreviewTableText(const TTextPreview& preview);
 
 // The top row of a line in the preview picture.
 int PreviewLineTop(const TPreviewLayout& layout, int line);

@@ -1,7 +1,5 @@
 #include "glyphon/qt/preview_form.h"
 
-#include "common/file_util.h"
-
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -57,12 +55,7 @@ int TPreviewView::TextLeft() const
 
 QString TPreviewView::LineText(int line) const
 {
-    const textlayout::TLayoutLine& l = FLayout.Lines.at(static_cast<std::size_t>(line));
-    QString text = QStringLiteral("%1 px").arg(l.Width);
-    if (l.Missing > 0) {
-        text += QStringLiteral(", %1 missing").arg(l.Missing);
-    }
-    return text;
+    return QString::fromStdString(PreviewLineText(FLayout, line));
 }
 
 void TPreviewView::paintEvent(QPaintEvent*)
@@ -85,32 +78,28 @@ TPreviewForm::TPreviewForm(const TEditor& editor, IDialogs& dialogs, TRunner run
     , FDialogs(dialogs)
     , FRun(std::move(run))
 {
-    OpenTableDialog.Name = "OpenTableDialog";
-    OpenTableDialog.Kind = TFileDialog::TKind::Open;
-    OpenTableDialog.Filter = "Table (*.tbl)|*.tbl|All files (*.*)|*";
-    OpenTableDialog.DefaultExt = "tbl";
-    OpenTableDialog.FileMustExist = true;
+    OpenTableDialog = PreviewTableDialog();
 
     setObjectName(QStringLiteral("PreviewForm"));
-    setWindowTitle(QStringLiteral("Preview Text"));
+    setWindowTitle(QString::fromUtf8(PreviewCaption));
     resize(520, 360);
 
     FText = new QPlainTextEdit(this);
     FText->setObjectName(QStringLiteral("PreviewText"));
-    FText->setPlaceholderText(QStringLiteral("Type the text to preview"));
+    FText->setPlaceholderText(QString::fromUtf8(PreviewTextHint));
     FText->setFixedHeight(72);
 
     FZoom = new QSpinBox(this);
     FZoom->setObjectName(QStringLiteral("PreviewZoom"));
-    FZoom->setRange(1, 8);
-    FZoom->setValue(2);
-    FZoom->setSuffix(QStringLiteral("x"));
-    auto* zoomLabel = new QLabel(QStringLiteral("&Zoom:"), this);
+    FZoom->setRange(PreviewMinZoom, PreviewMaxZoom);
+    FZoom->setValue(PreviewDefaultZoom);
+    FZoom->setSuffix(QString::fromUtf8(PreviewZoomSuffix));
+    auto* zoomLabel = new QLabel(QString::fromUtf8(PreviewZoomCaption), this);
     zoomLabel->setBuddy(FZoom);
 
-    FLoadTable = new QPushButton(QStringLiteral("Load &Table..."), this);
+    FLoadTable = new QPushButton(QString::fromUtf8(PreviewLoadTableCaption), this);
     FLoadTable->setObjectName(QStringLiteral("PreviewLoadTable"));
-    FClearTable = new QPushButton(QStringLiteral("&No Table"), this);
+    FClearTable = new QPushButton(QString::fromUtf8(PreviewNoTableCaption), this);
     FClearTable->setObjectName(QStringLiteral("PreviewClearTable"));
     FTableLabel = new QLabel(this);
     FTableLabel->setObjectName(QStringLiteral("PreviewTableName"));
@@ -160,13 +149,7 @@ void TPreviewForm::Refresh()
     FLayout = FPreview.Layout(FText->toPlainText().toStdU16String(), state.Font);
     FView->Show(RenderPreview(FLayout, state.Font.Chars, state.FontPalette), FLayout,
                 FZoom->value());
-    if (!HasLoadedFont(state.Font)) {
-        FStatus->setText(QStringLiteral("No font loaded: nothing to preview."));
-        return;
-    }
-    FStatus->setText(FLayout.Missing == 0
-                         ? QStringLiteral("Every character has a glyph.")
-                         : QStringLiteral("Characters without a glyph: %1").arg(FLayout.Missing));
+    FStatus->setText(QString::fromStdString(PreviewStatusText(FLayout, state.Font)));
 }
 
 void TPreviewForm::LoadTable()
@@ -187,18 +170,8 @@ void TPreviewForm::ClearTable()
 
 void TPreviewForm::ShowTableName()
 {
-    const std::string& fileName = FPreview.TableFileName();
-    if (fileName.empty()) {
-        FTableLabel->setText(QStringLiteral("No table: characters 32 to 127 only"));
-        FClearTable->setEnabled(false);
-        return;
-    }
-    QString text = QString::fromStdString(common::ExtractFileName(fileName));
-    if (FPreview.TableWarnings() > 0) {
-        text += QStringLiteral(" (%1 lines with warnings)").arg(FPreview.TableWarnings());
-    }
-    FTableLabel->setText(text);
-    FClearTable->setEnabled(true);
+    FTableLabel->setText(QString::fromStdString(PreviewTableText(FPreview)));
+    FClearTable->setEnabled(!FPreview.TableFileName().empty());
 }
 
 } // namespace glyphon

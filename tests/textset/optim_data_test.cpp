@@ -1,5 +1,6 @@
 #include "common/file_util.h"
 #include "text_set_fixture.h"
+#include "textset/optim_data.h"
 
 #include <random>
 
@@ -67,44 +68,88 @@ TEST_F(OptimDataTest, LinksGoToTheFirstOccurrence)
     EXPECT_EQ(Links(Set), expected);
 }
 
+// Hashes that file unequal texts together, to show that the search links on equal texts alone.
+// Constant: every text in one slot under one tag. Length: texts of one length share slot and tag.
+// Length in the high half: every text in one slot, under a tag for each length.
+struct THashCase {
+    const char* Name;
+    TTextHash Hash;
+};
+const THashCase HashCases[] = {
+    {"default", DefaultTextHash},
+    {"constant", [](std::u16string_view) -> std::size_t { return 0x12345678u; }},
+    {"length", [](std::u16string_view text) -> std::size_t { return text.size(); }},
+    {"length in the high half",
+     [](std::u16string_view text) {
+         return static_cast<std::size_t>(std::uint64_t{text.size()} << 32);
+     }},
+};
+
+TEST_F(OptimDataTest, EqualHashesOfUnequalTextsNeverLink)
+{
+    const std::vector<TLink> expected = {
+        {false, "", 0},     {false, "", 0}, {true, "a.msg", 0},
+        {false, "", 0},     {false, "", 0}, {true, "a.msg", 1},
+        {true, "a.msg", 3}, {false, "", 0}, {true, "a.msg", 0},
+    };
+    for (const THashCase& c : HashCases) {
+        SCOPED_TRACE(c.Name);
+        TGameTextSet set(nullptr);
+        set.AddItem("a.msg");
+        for (const char16_t* text : {u"Hello", u"World", u"Hello", u"", u"hello"}) {
+            set.AddString(0, text);
+        }
+        set.AddItem("b.msg");
+        for (const char16_t* text : {u"World", u"", u"Hellp", u"Hello"}) {
+            set.AddString(1, text);
+        }
+        set.Optimize(nullptr, c.Hash);
+        EXPECT_EQ(Links(set), expected);
+    }
+}
+
 // Sets of random strings from a small alphabet, so that most strings repeat: the fast search
-// must link exactly as the full search does, also when the progress callback stops it.
+// must link exactly as the full search does, with any hash, also when the progress callback stops
+// it.
 TEST_F(OptimDataTest, MatchesTheFullSearch)
 {
-    std::mt19937 random(7);
     const UString pool[] = {u"", u"a", u"A", u"ab", u"ba", u"a\nb", u"\u3042", u"abc"};
-    for (int round = 0; round < 20; ++round) {
-        SCOPED_TRACE(round);
-        TGameTextSet fast(nullptr);
-        TGameTextSet full(nullptr);
-        const int items = 1 + static_cast<int>(random() % 12);
-        for (int i = 0; i < items; ++i) {
-            // Repeated names too: a link names the item, whose first holder wins.
-            const std::string name = "f" + std::to_string(random() % 9) + ".msg";
-            fast.AddItem(name);
-            full.AddItem(name);
-            const int strings = static_cast<int>(random() % 6);
-            for (int j = 0; j < strings; ++j) {
-                const UString& text = pool[random() % std::size(pool)];
-                fast.AddString(i, text);
-                full.AddString(i, text);
+    for (const THashCase& hashCase : HashCases) {
+        SCOPED_TRACE(hashCase.Name);
+        std::mt19937 random(7);
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(round);
+            TGameTextSet fast(nullptr);
+            TGameTextSet full(nullptr);
+            const int items = 1 + static_cast<int>(random() % 12);
+            for (int i = 0; i < items; ++i) {
+                // Repeated names too: a link names the item, whose first holder wins.
+                const std::string name = "f" + std::to_string(random() % 9) + ".msg";
+                fast.AddItem(name);
+                full.AddItem(name);
+                const int strings = static_cast<int>(random() % 6);
+                for (int j = 0; j < strings; ++j) {
+                    const UString& text = pool[random() % std::size(pool)];
+                    fast.AddString(i, text);
+                    full.AddString(i, text);
+                }
             }
-        }
-        const int stopAt = static_cast<int>(random() % 15);
-        std::vector<int> seen;
-        auto progress = [&](int index, int count, const std::string&) {
-            EXPECT_EQ(count, items);
-            seen.push_back(index);
-            return index == stopAt;
-        };
-        fast.Optimize(progress);
-        const std::vector<int> fastSeen = std::exchange(seen, {});
-        OptimizeByFullSearch(full, progress);
-        EXPECT_EQ(seen, fastSeen);
-        EXPECT_EQ(Links(fast), Links(full));
-        for (int i = stopAt; i < items; ++i) {
-            for (const auto& message : fast.Item(i).Messages) {
-                EXPECT_FALSE(message.Linked);
+            const int stopAt = static_cast<int>(random() % 15);
+            std::vector<int> seen;
+            auto progress = [&](int index, int count, const std::string&) {
+                EXPECT_EQ(count, items);
+                seen.push_back(index);
+                return index == stopAt;
+            };
+            fast.Optimize(progress, hashCase.Hash);
+            const std::vector<int> fastSeen = std::exchange(seen, {});
+            OptimizeByFullSearch(full, progress);
+            EXPECT_EQ(seen, fastSeen);
+            EXPECT_EQ(Links(fast), Links(full));
+            for (int i = stopAt; i < items; ++i) {
+                for (const auto& message : fast.Item(i).Messages) {
+                    EXPECT_FALSE(message.Linked);
+                }
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "common/file_util.h"
 #include "text_set_fixture.h"
+#include "textset/text_file.h"
 
 namespace textset::test {
 namespace {

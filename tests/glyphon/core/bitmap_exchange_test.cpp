@@ -16,8 +16,9 @@ using test::TEditorFixture;
 
 std::uint32_t Le32(const common::TByteArray& b, std::size_t at)
 {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
-           (static_cast<std::uint32_t>(b[at + 3]) << 24);
+    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+           static_cast<std::uint32_t>(b[at + 2]) << 16 |
+           static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
 void Put(common::TByteArray& out, std::uint32_t value, int bytes)
@@ -36,9 +37,11 @@ common::TByteArray OtherProgramsBmp(int width, int height, int bitCount, int hea
 {
     const bool indexed = bitCount <= 8;
     const std::size_t tableBytes = indexed ? 4 * (std::size_t{1} << bitCount) : 0;
-    const std::size_t stride = (static_cast<std::size_t>(width) * bitCount + 31) / 32 * 4;
+    const std::size_t stride =
+        (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitCount) + 31) / 32 * 4;
     common::TByteArray out{'B', 'M'};
-    const auto pixelOffset = static_cast<std::uint32_t>(14 + headerSize + tableBytes);
+    const auto pixelOffset =
+        static_cast<std::uint32_t>(static_cast<std::size_t>(14 + headerSize) + tableBytes);
     Put(out, pixelOffset + static_cast<std::uint32_t>(stride * static_cast<std::size_t>(height)),
         4);
     Put(out, 0, 4);

@@ -23,11 +23,11 @@ TFontState SmallFont()
     font.FontHeader.GlyphCount = 300;
     font.Chars.assign(300, fontdata::TCharRecord{});
     std::fill(std::begin(font.FontHeader.AsciiMap), std::end(font.FontHeader.AsciiMap), -1);
-    font.FontHeader.AsciiMap[' '] = 0;
-    font.FontHeader.AsciiMap['A'] = 1;
-    font.FontHeader.AsciiMap['B'] = 2;
-    font.FontHeader.AsciiMap['C'] = 299;
-    font.FontHeader.AsciiMap['D'] = 400;
+    font.FontHeader.AsciiMap[u8' '] = 0;
+    font.FontHeader.AsciiMap[u8'A'] = 1;
+    font.FontHeader.AsciiMap[u8'B'] = 2;
+    font.FontHeader.AsciiMap[u8'C'] = 299;
+    font.FontHeader.AsciiMap[u8'D'] = 400;
     font.Chars[0].Width = 4;
     font.Chars[1].Width = 5;
     font.Chars[2].Width = 3;
@@ -154,6 +154,11 @@ TEST(TextPreviewTest, ATableShowsTheGlyphsOfTheBytesTheBuildMakes)
               (std::vector<TPlaced>{
                   {0, 4, -1}, {4, 4, -1}, {8, 5, 'A'}, {13, 5, '?'}, {18, 5, 'A'}, {23, 6, 128}}));
     EXPECT_EQ(layout.Missing, 2);
+    // What the window shows beside the lines, under them and beside the table buttons.
+    EXPECT_EQ(PreviewLineText(layout, 0), "16 px");
+    EXPECT_EQ(PreviewLineText(layout, 1), "29 px, 2 missing");
+    EXPECT_EQ(PreviewStatusText(layout, font), "Characters without a glyph: 2");
+    EXPECT_EQ(PreviewTableText(preview), "game.tbl (1 lines with warnings)");
 
     // A table that cannot be loaded leaves the one before; without a table the map is back.
     EXPECT_THROW(preview.LoadTable(dir.File("missing.tbl")), common::ECreateError);
@@ -161,6 +166,7 @@ TEST(TextPreviewTest, ATableShowsTheGlyphsOfTheBytesTheBuildMakes)
     EXPECT_EQ(Placed(preview.Layout(u"B", font), 0), (std::vector<TPlaced>{{0, 5, 'A'}}));
     preview.ClearTable();
     EXPECT_EQ(preview.TableFileName(), "");
+    EXPECT_EQ(PreviewTableText(preview), "No table: characters 32 to 127 only");
     EXPECT_EQ(Placed(preview.Layout(u"B", font), 0), (std::vector<TPlaced>{{0, 3, 2}}));
 }
 
@@ -168,8 +174,8 @@ TEST(TextPreviewTest, TablesWrittenBySaveAsciTableGiveTheMapsGlyphs)
 {
     test::TTempDir dir;
     TFontState font = SmallFont();
-    font.FontHeader.AsciiMap['a'] = 200;
-    font.FontHeader.AsciiMap['b'] = 33;
+    font.FontHeader.AsciiMap[u8'a'] = 200;
+    font.FontHeader.AsciiMap[u8'b'] = 33;
     font.Chars[200].Width = 9;
     font.Chars[33].Width = 2;
     fontdata::SaveTableFile(dir.File("map.tbl"),
@@ -264,7 +270,7 @@ TEST(TextPreviewTest, RendersGlyphsInTheEditorColoursAndPlaceholdersAsBoxes)
     font.FontHeader.GlyphHeight = 3;
     font.Chars.assign(2, fontdata::TCharRecord{});
     std::fill(std::begin(font.FontHeader.AsciiMap), std::end(font.FontHeader.AsciiMap), -1);
-    font.FontHeader.AsciiMap['A'] = 1;
+    font.FontHeader.AsciiMap[u8'A'] = 1;
     fontdata::TCharRecord& a = font.Chars[1];
     a.Width = 2;
     a.Pixels[0][0] = 1;
