@@ -108,8 +108,8 @@ public:
     // Glyph outlines: every entry of the location table points inside the glyph table, in order.
     void Outlines() const
     {
-        // Deliberate: the rasteriser reads CFF outlines without bounding them by the file, so
-        // such fonts are refused rather than read past their end.
+        // CFF outlines are refused with a message that names the way out: the rasteriser reads
+        // them without bounding them by the file, so it could read past the font's end.
         Need(Table("glyf").has_value(),
              Table("CFF ") ? "its outlines are CFF outlines, which the import does not read; "
                              "a TrueType-outline version of the font can be imported"
