@@ -12,12 +12,16 @@ namespace codingtable {
 // input, which key of the lowest number is a prefix of the input there. Keys are numbered by
 // table position, so the answer is the entry a walk in table order would meet first: not the
 // longest match. Empty keys are left out; they never match.
+//
+// Below the first unit a node stands only where a key ends or keys part, and the units between
+// two nodes are kept once, as the label of the lower one: a key of a few million units costs a
+// node and its units, not a node per unit.
 template <typename Unit> class TFirstMatchTrie {
 public:
     static constexpr std::int32_t NoEntry = INT32_MAX;
-    // A link to a child is its node number; NoChild when there is none; or, for a child below
-    // which no earlier entry ends, -2 - that child's entry, so the walk can stop without
-    // visiting the node.
+    // A link to a child is its node number; NoChild when there is none; or, for a child one unit
+    // below its parent below which no earlier entry ends, -2 - that child's entry, so the walk
+    // can stop without visiting the node.
     static constexpr std::int32_t NoChild = -1;
 
     // keys[i] is the key of entry i.
@@ -41,6 +45,9 @@ private:
         std::int32_t Dense = -1;       // block of FDense holding every child link, or -1
         std::uint32_t First = 0;       // sorted child links in FEdgeUnits/FEdgeLinks otherwise
         std::uint32_t Count = 0;
+        // The units between the parent's edge unit and this node, in FLabels.
+        std::uint32_t LabelLength = 0;
+        std::size_t LabelOffset = 0;
     };
 
     std::int32_t Child(const TNode& node, Unit unit) const;
@@ -50,6 +57,7 @@ private:
     std::vector<Unit> FEdgeUnits;
     std::vector<std::int32_t> FEdgeLinks;
     std::vector<std::int32_t> FDense;
+    std::vector<Unit> FLabels;
 };
 
 // The walk is defined here so that the codec's loops can inline it.
@@ -84,7 +92,8 @@ inline std::int32_t TFirstMatchTrie<Unit>::FirstMatchFrom(std::int32_t nodeIndex
     const TNode* node = &FNodes[static_cast<std::size_t>(nodeIndex)];
     std::int32_t best = node->Best;
     keyLength = 1;
-    for (std::size_t i = 1; i < size; ++i) {
+    // i counts the units matched so far.
+    for (std::size_t i = 1; i < size;) {
         const std::int32_t link = Child(*node, input[i]);
         if (link == NoChild) {
             break;
@@ -96,14 +105,23 @@ inline std::int32_t TFirstMatchTrie<Unit>::FirstMatchFrom(std::int32_t nodeIndex
             }
             break;
         }
-        node = &FNodes[static_cast<std::size_t>(link)];
+        const TNode* child = &FNodes[static_cast<std::size_t>(link)];
         // Nothing at or below this node comes earlier in the table than what we have.
-        if (node->SubMin >= best) {
+        if (child->SubMin >= best) {
             break;
         }
+        if (child->LabelLength != 0) {
+            const std::size_t length = child->LabelLength;
+            if (size - i - 1 < length || !std::equal(input + i + 1, input + i + 1 + length,
+                                                     FLabels.data() + child->LabelOffset)) {
+                break;
+            }
+        }
+        i += 1 + child->LabelLength;
+        node = child;
         if (node->Best < best) {
             best = node->Best;
-            keyLength = i + 1;
+            keyLength = i;
         }
     }
     return best == NoEntry ? -1 : best;

@@ -1,8 +1,9 @@
 // The text file reader in plain mode, and what the extract run does with what it read. The input
 // is a text file. Reading it from the file and from a line list must agree; the fast writer must
 // give the bytes of the line list's writer; saving and loading again must give the same items;
-// the linear duplicate search must link what the full search links; and the optimize data file
-// with the optimized text file must build every string back to its text.
+// the linear duplicate search must link what the full search links; the optimize data file with
+// the optimized text file must build every string back to its text; and the extract's check must
+// name exactly the strings that do not come back (the seeds named lost_* each lose some).
 #include "common/errors.h"
 #include "common/line_list.h"
 #include "fuzz/fuzz_support.h"
@@ -65,17 +66,27 @@ void CheckOptimizedRoundTrip(const TGameTextSet& original, const std::string& sa
     }
 }
 
-// The extract's round trip over the strings read, each string's original bytes being its own
-// encoding with a small table, plain and optimized.
+// The extract's round trip over the strings read, plain and optimized, with a small table whose
+// marks and escapes the texts may hold. Each string's original bytes are its own encoding, and the
+// set holds it twice over: once with the text as read, and once, as an extract reads a game,
+// with the text the table decodes from those bytes (escapes become the characters they stand for,
+// so a decoded text can begin with the item prefix, hold the end mark or a carriage return, read
+// back as a raw-byte escape, or take the other code of a text that two codes share).
 void CheckRoundTrip(const TGameTextSet& loaded)
 {
     TGameTextSet set(nullptr);
+    TGameTextSet decoded(nullptr);
     common::TUnicodeLines table;
     // The characters of the text file's own marks, and two that may share text with them.
     table.LoadFromBytes(".format\n00!=\n0A=\\n\n0D=\\r\n41=A\n42=B\n7B={\n7D=}\n5B=[\n40=@\n"
                         "45=E\n5D=]\n2C=,\n60=E\n");
-    set.LoadTable(&table, false);
-    set.TextToBytes(u"?", set.DefaultBytes);
+    for (TGameTextSet* each : {&set, &decoded}) {
+        each->LoadTable(&table, false);
+        each->TextToBytes(u"?", each->DefaultBytes);
+    }
+    std::vector<std::vector<std::string>> encoded(std::size_t(loaded.ItemCount()));
+    std::vector<std::vector<std::string_view>> originals(encoded.size());
+    std::vector<std::vector<std::string_view>> decodedOriginals(encoded.size());
     for (int i = 0; i < loaded.ItemCount(); ++i) {
         set.AddItem(loaded.Item(i).Name);
         for (const textset::TTextMessage& message : loaded.Item(i).Messages) {
@@ -83,23 +94,29 @@ void CheckRoundTrip(const TGameTextSet& loaded)
                 return;
             }
             set.AddString(i, message.Text);
-        }
-    }
-    std::vector<std::vector<std::string_view>> originals(std::size_t(set.ItemCount()));
-    std::vector<std::vector<std::string>> encoded(originals.size());
-    for (int i = 0; i < set.ItemCount(); ++i) {
-        for (int j = 0; j < set.Item(i).Count(); ++j) {
             common::TByteArray string;
-            set.ExportString(&string, set.GetString(i, j), true);
+            set.ExportString(&string, message.Text, true);
             encoded[std::size_t(i)].emplace_back(string.begin(), string.end());
         }
+    }
+    for (int i = 0; i < loaded.ItemCount(); ++i) {
+        decoded.AddItem(loaded.Item(i).Name);
         for (const std::string& string : encoded[std::size_t(i)]) {
             originals[std::size_t(i)].push_back(string);
+            // What the extract keeps of a string is what decoding it consumed, up to its stop data.
+            std::size_t consumed = 0;
+            decoded.AddString(reinterpret_cast<const std::uint8_t*>(string.data()), string.size(),
+                              0, {}, &consumed);
+            decodedOriginals[std::size_t(i)].push_back(
+                std::string_view(string).substr(0, consumed));
         }
     }
     fuzz::CheckLostStrings(set, false, originals);
     set.Optimize(nullptr);
     fuzz::CheckLostStrings(set, true, originals);
+    fuzz::CheckLostStrings(decoded, false, decodedOriginals);
+    decoded.Optimize(nullptr);
+    fuzz::CheckLostStrings(decoded, true, decodedOriginals);
 }
 
 } // namespace

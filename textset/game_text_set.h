@@ -39,6 +39,10 @@ class TGameText {
 public:
     std::string Name;
     TTextMessages Messages;
+    // Strings at the end of the item that its optimize data header counts and that no line has
+    // given yet. The optimized text file's blocks add them one at a time, so that a header's count
+    // reserves nothing ahead of what is read. They are neither in Messages nor in Count().
+    std::int32_t Pending = 0;
 
     // Appends a string holding text.
     void Add(const UString& text);
@@ -163,10 +167,12 @@ public:
     void LoadOptimData(const std::string& fileName, std::int64_t unlinkedBudget = NoBudget);
     // The optimize data file's bytes, read as LoadOptimData reads the file.
     void LoadOptimDataFromBytes(std::string_view bytes, std::int64_t unlinkedBudget = NoBudget);
-    // Replaces the items with those the lines describe. A count or index that is no number ends
-    // the load with common::EConvertError. The strings the headers count beyond their link lines
-    // must fit unlinkedBudget (the text blocks that can fill them), else the error "Optimize
-    // data: the header %s counts more strings than the text file holds!".
+    // Replaces the items with those the lines describe: each holds the strings up to its last
+    // link line, and its header's count is kept as Pending strings for the optimized text file to
+    // give. A count or index that is no number ends the load with common::EConvertError. The
+    // strings the headers count beyond their link lines must fit unlinkedBudget (the text blocks
+    // that can fill them), else the error "Optimize data: the header %s counts more strings than
+    // the text file holds!".
     void LoadOptimDataFromList(const common::TNarrowLines& list,
                                std::int64_t unlinkedBudget = NoBudget);
     static constexpr std::int64_t NoBudget = INT64_MAX;
@@ -186,6 +192,9 @@ private:
     void LoadCleanText(const UString& content, bool optimized);
     void LoadHeader(const UString& header, int headerPos, int& pos, const UString& content,
                     bool optimized);
+    // The errors of a strict load that no single item shows: a text without any item header, or
+    // an item of the optimize data that the text never names.
+    void RefuseMissingItems(int headers, const std::vector<bool>& named);
     // Logs nothing more; raises the located error of a damaged text file.
     [[noreturn]] void FailDamagedText(const UString& content, int pos, const std::string& what);
 

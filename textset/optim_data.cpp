@@ -257,8 +257,8 @@ void TGameTextSet::SaveOptimDataToList(common::TNarrowLines* list, bool append)
         list->Lines.clear();
     }
     for (const auto& item : FItems) {
-        list->Lines.push_back(
-            common::Format("[@%s,%d]", {item->Name, static_cast<std::int64_t>(item->Count())}));
+        list->Lines.push_back(common::Format(
+            "[@%s,%d]", {item->Name, static_cast<std::int64_t>(item->Count()) + item->Pending}));
         for (int j = 0; j < item->Count(); ++j) {
             const TTextMessage& message = item->Messages[static_cast<std::size_t>(j)];
             if (message.Linked) {
@@ -313,7 +313,7 @@ void TGameTextSet::LoadOptimDataFromList(const common::TNarrowLines& list,
         }
         if (line[0] == '[') {
             // The strings a header counts beyond its link lines must come from text blocks; a
-            // count the budget cannot give would only reserve room for strings that never come.
+            // count the budget cannot give is refused before any of them is made.
             std::int64_t links = 0;
             for (std::size_t k = i + 1; k < list.Lines.size(); ++k) {
                 const std::string& next = list.Lines[k];
@@ -351,7 +351,7 @@ bool TGameTextSet::LoadOptimHeader(const std::string& line, std::int64_t links,
     }
     unlinkedBudget -= unlinked;
     AddItem(name);
-    FItems.back()->Messages.resize(static_cast<std::size_t>(count));
+    FItems.back()->Pending = count;
     return true;
 }
 
@@ -387,9 +387,14 @@ void TGameTextSet::LoadOptimLink(const std::string& line, int current)
     TGameText& item = Item(current);
     const std::array<std::string_view, 3> parts = LinkParts(line);
     const std::int32_t index = common::StrToInt(std::string(parts[0]));
-    if (index < 0 || index >= item.Count()) {
+    if (index < 0 || index >= item.Count() + item.Pending) {
         LogFmt("Invalid string number in line %s!", {line}, common::ErrorLevel);
         return;
+    }
+    if (index >= item.Count()) {
+        // The strings up to the link are made now; those before it come from text blocks.
+        item.Pending -= index + 1 - item.Count();
+        item.Messages.resize(static_cast<std::size_t>(index) + 1);
     }
     TTextMessage& message = item.Messages[static_cast<std::size_t>(index)];
     message.Linked = true;

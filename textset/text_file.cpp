@@ -333,9 +333,19 @@ void TGameTextSet::LoadCleanText(const UString& content, bool optimized)
         }
         LoadHeader(header, prefixPos, pos, content, optimized);
     }
-    if (!RefuseDamagedText) {
-        return;
+    if (RefuseDamagedText) {
+        RefuseMissingItems(headers, named);
     }
+    // What the optimize data counts and no block gave stays empty, as the lenient loader has
+    // always left it; the strict one refused such a text above.
+    for (const auto& item : FItems) {
+        item->Messages.resize(item->Messages.size() + static_cast<std::size_t>(item->Pending));
+        item->Pending = 0;
+    }
+}
+
+void TGameTextSet::RefuseMissingItems(int headers, const std::vector<bool>& named)
+{
     if (headers == 0) {
         throw ECreateError("Damaged text file: it holds no item header (is it empty, or not a "
                            "text file this tool wrote?)",
@@ -401,14 +411,16 @@ void TGameTextSet::LoadHeader(const UString& header, int headerPos, int& pos,
                                  ? "the item holds more strings than the optimize data gives it"
                                  : "the string has no end mark"));
     }
-    if (count != Item(current).Count()) {
-        LogFmt("Different strings count in %s: %d != %d", {name, count, Item(current).Count()},
+    // In optimized mode, the strings the optimize data counts, whether read or still pending.
+    const int expected = Item(current).Count() + Item(current).Pending;
+    if (count != expected) {
+        LogFmt("Different strings count in %s: %d != %d", {name, count, expected},
                common::WarningLevel);
         if (RefuseDamagedText) {
-            std::string what = common::Format(
-                "%s: its header counts %d strings, the %s %d",
-                {name, count, optimized ? "optimize data" : "text holds", Item(current).Count()});
-            if (!optimized && count > Item(current).Count()) {
+            std::string what =
+                common::Format("%s: its header counts %d strings, the %s %d",
+                               {name, count, optimized ? "optimize data" : "text holds", expected});
+            if (!optimized && count > expected) {
                 what += " (a text extracted with optimize data builds only with that optimize "
                         "data file: is it missing?)";
             }
@@ -416,7 +428,7 @@ void TGameTextSet::LoadHeader(const UString& header, int headerPos, int& pos,
         }
     }
     if (RefuseDamagedText && optimized) {
-        int unlinked = 0;
+        int unlinked = Item(current).Pending;
         for (const TTextMessage& message : Item(current).Messages) {
             unlinked += message.Linked ? 0 : 1;
         }
@@ -465,6 +477,11 @@ void TGameTextSet::LoadItem(const UString& text, int& pos, int item, bool optimi
         UString block = Slice(text, pos, endPos);
         if (optimized) {
             last = NextParent(item, last);
+            if (last == -1 && Item(item).Pending > 0) {
+                Item(item).Messages.emplace_back();
+                --Item(item).Pending;
+                last = Item(item).Count() - 1;
+            }
             if (last == -1) {
                 throw ECreateError("LoadItem: Too many strings in %s!", {Item(item).Name}, LogProc);
             }

@@ -305,6 +305,52 @@ TEST(CodecIndex, AgreesWithTheTableOrderScanOnLongRunsOfCodes)
     }
 }
 
+// Long keys over two units, so that keys share long prefixes, end inside one another's paths and
+// part at every depth, and input that follows a key for a while and then leaves it.
+TEST(CodecIndex, AgreesWithTheTableOrderScanOnLongSharedKeys)
+{
+    for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        auto below = [&random](std::size_t n) {
+            return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+        };
+        TTable table;
+        table.SetByteMask(u"{%2x}");
+        const std::size_t count = below(30) + 1;
+        for (std::size_t i = 0; i < count; ++i) {
+            TTableRecord entry;
+            const std::size_t length = below(4) == 0 ? below(3) + 1 : below(24) + 1;
+            for (std::size_t k = 0; k < length; ++k) {
+                entry.Bytes.push_back(below(3) == 0 ? 0x80 : 0x41);
+                entry.Text += below(3) == 0 ? u'b' : u'a';
+            }
+            // Some entries repeat an earlier key or extend it.
+            if (i > 0 && below(4) == 0) {
+                const TTableRecord& earlier = table.Table[below(i)];
+                entry.Bytes.insert(entry.Bytes.begin(), earlier.Bytes.begin(), earlier.Bytes.end());
+                entry.Text.insert(0, earlier.Text);
+            }
+            entry.Stop = below(10) == 0;
+            table.Table.push_back(std::move(entry));
+        }
+        table.DefaultBytes = {0x3F};
+        for (int round = 0; round < 6; ++round) {
+            // Pieces of keys, whole or cut short, one after another.
+            std::vector<std::uint8_t> data;
+            UString text;
+            for (std::size_t piece = below(8); piece-- > 0;) {
+                const TTableRecord& entry = table.Table[below(table.Table.size())];
+                data.insert(data.end(), entry.Bytes.begin(),
+                            entry.Bytes.begin() +
+                                static_cast<std::ptrdiff_t>(below(entry.Bytes.size()) + 1));
+                text += entry.Text.substr(0, below(entry.Text.size()) + 1);
+            }
+            ExpectSameAsTheScan(table, data, {}, 0, {text});
+        }
+    }
+}
+
 TEST(CodecIndex, RunsOfFirstBytesSplitIntoCodes)
 {
     // Every byte from firstFrom up starts a two-byte code whose text is the unit of its two

@@ -2,6 +2,7 @@
 #include "common/encoding.h"
 #include "common/errors.h"
 #include "common/file_util.h"
+#include "common/format.h"
 #include "table_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -216,6 +217,61 @@ TEST_F(TableFileTest, EncodingsOfTableFiles)
         EXPECT_EQ(Texts(), c.Texts);
     }
     EXPECT_TRUE(Log.empty());
+}
+
+// Lines of some megabytes, as a text and as a key, among short entries: they load whole, and
+// convert both ways like any other entry, also when the input stops one unit short of them.
+TEST_F(TableFileTest, LinesOfMegabytesLoadAndConvert)
+{
+    // Entries for the lowercase letters and the blank give each of them its ASCII byte.
+    std::string table = "41=A\r\n20= \r\n";
+    for (char c = 'a'; c <= 'z'; ++c) {
+        table += common::Format("%x=%s\r\n", {static_cast<std::int64_t>(c), std::string(1, c)});
+    }
+    std::string longText = "B";
+    for (std::size_t i = 0; longText.size() < (2u << 20); ++i) {
+        longText +=
+            {'w', static_cast<char>('a' + i % 26), static_cast<char>('a' + i / 26 % 26), ' '};
+    }
+    std::vector<std::uint8_t> longKey;
+    std::string longHex;
+    for (std::size_t i = 0; longKey.size() < (1u << 20); ++i) {
+        const auto byte = static_cast<std::uint8_t>(0x80 + i * 7 % 0x7F);
+        longKey.push_back(byte);
+        longHex += "0123456789ABCDEF"[byte >> 4];
+        longHex += "0123456789ABCDEF"[byte & 15];
+    }
+    table += "4243=" + longText + "\r\n" + longHex + "=D\r\n42=B\r\n";
+    Table.SetByteMask(u"{%2x}");
+    Table.LoadTableFromFile(Write("long.tbl", table), false);
+    EXPECT_TRUE(Log.empty());
+    ASSERT_EQ(Table.Table.size(), 31u);
+    const UString text = common::NarrowToUtf16(longText);
+
+    const std::uint8_t codes[] = {0x41, 0x42, 0x43, 0x41};
+    UString decoded;
+    EXPECT_EQ(Table.ImportText(codes, std::size(codes), decoded, {}, 0), std::size(codes));
+    EXPECT_EQ(decoded, u"A" + text + u"A");
+    TByteArray bytes;
+    Table.ExportString(&bytes, u"A" + text + u"A", false);
+    EXPECT_EQ(bytes, TByteArray(std::begin(codes), std::end(codes)));
+    // One unit short of the long text, "B" and the letters take over.
+    bytes.clear();
+    Table.ExportString(&bytes, text.substr(0, text.size() - 1), false);
+    EXPECT_EQ(bytes, TByteArray(longText.begin(), longText.end() - 1));
+
+    decoded.clear();
+    EXPECT_EQ(Table.ImportText(longKey.data(), longKey.size(), decoded, {}, 0), longKey.size());
+    EXPECT_EQ(decoded, u"D");
+    bytes.clear();
+    Table.ExportString(&bytes, u"D", false);
+    EXPECT_EQ(bytes, longKey);
+    decoded.clear();
+    EXPECT_EQ(Table.ImportText(longKey.data(), longKey.size() - 1, decoded, {}, 0),
+              longKey.size() - 1);
+    // Every byte raw, "{80}" first.
+    EXPECT_EQ(decoded.size(), 4 * (longKey.size() - 1));
+    EXPECT_EQ(decoded.substr(0, 4), u"{80}");
 }
 
 TEST_F(TableFileTest, BinaryGarbageLoadsWithWarningsOnly)

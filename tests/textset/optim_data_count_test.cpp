@@ -30,5 +30,38 @@ TEST_F(OptimDataCountTest, CountsPastAMessageFileAreRefused)
     static_assert(MaxMessageEntries == 16777215);
 }
 
+// A header's count reserves nothing: an item's strings are made as its link lines and the text
+// file's blocks are read, and the count is checked against them once the text is read. A header
+// that claims millions of strings over a text of one ends in the error of a damaged text, having
+// made no more strings than were read.
+TEST_F(OptimDataCountTest, StringsAreMadeAsTheirLinesAreRead)
+{
+    common::TNarrowLines list;
+    list.Lines = {"[@a.msg,4]", "1,a.msg,0", "[@huge.msg,16777215]", "2,a.msg,0"};
+    const std::string text = "[@a.msg,4]\n\nX\n{E}\n\nY\n{E}\n\nZ\n{E}\n\n"
+                             "[@huge.msg,16777215]\n\nH\n{E}\n\n";
+    Set.LoadOptimDataFromList(list);
+    ASSERT_EQ(Set.ItemCount(), 2);
+    EXPECT_EQ(Set.Item(0).Count(), 2);
+    EXPECT_EQ(Set.Item(1).Count(), 3);
+    EXPECT_EQ(Set.SaveOptimDataToBytes(),
+              "[@a.msg,4]\r\n1,a.msg,0\r\n\r\n[@huge.msg,16777215]\r\n2,a.msg,0\r\n\r\n");
+
+    Set.RefuseDamagedText = true;
+    EXPECT_EQ(ErrorOf([&] { Set.LoadTextFromBytes(text, true); }),
+              "Damaged text file at line 14: huge.msg: the item holds 1 strings, the optimize "
+              "data expects 16777214");
+    EXPECT_EQ(Texts(0), (std::vector<UString>{u"X", u"", u"Y", u"Z"}));
+    EXPECT_LE(Set.Item(1).Messages.capacity(), 3u);
+
+    // The lenient loader leaves the strings that no block gave empty.
+    list.Lines.resize(2);
+    Set.LoadOptimDataFromList(list);
+    Set.RefuseDamagedText = false;
+    Set.LoadTextFromBytes("[@a.msg,4]\n\nX\n{E}\n\n", true);
+    EXPECT_EQ(Texts(0), (std::vector<UString>{u"X", u"", u"", u""}));
+    EXPECT_TRUE(Set.Item(0).IsLinked(1));
+}
+
 } // namespace
 } // namespace textset::test

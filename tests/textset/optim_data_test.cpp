@@ -21,6 +21,7 @@ void PrintTo(const TLink& link, std::ostream* os)
     *os << (link.Linked ? link.ParentName + "/" + std::to_string(link.ParentIndex) : "-");
 }
 
+// Every string the items count, those still pending for the text file included.
 std::vector<TLink> Links(const TGameTextSet& set)
 {
     std::vector<TLink> links;
@@ -29,6 +30,7 @@ std::vector<TLink> Links(const TGameTextSet& set)
             links.push_back({message.Linked, message.Linked ? message.ParentName : "",
                              message.Linked ? message.ParentIndex : 0});
         }
+        links.insert(links.end(), static_cast<std::size_t>(item->Pending), TLink{false, "", 0});
     }
     return links;
 }
