@@ -96,6 +96,7 @@ private:
     HMENU FMenu = nullptr;
     HACCEL FAccelerators = nullptr;
     HIMAGELIST FIcons = nullptr;
+    HIMAGELIST FDisabledIcons = nullptr;
     HWND FToolBar = nullptr;
     HWND FStatusBar = nullptr;
     HWND FCharsImage = nullptr;
