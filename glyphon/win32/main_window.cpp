@@ -187,7 +187,7 @@ TArrowKey ArrowOf(WPARAM key)
 TMainForm::TMainForm(HINSTANCE instance, IDialogs& dialogs)
     : FInstance(instance)
     , FDialogs(dialogs)
-    , FEditor(dialogs, *this)
+    , FEditor(dialogs, *this, &FPngCodec)
 {
     const auto actions = ActionDescriptions();
     for (const TActionDescription& action : actions) {

@@ -4,6 +4,7 @@
 #include "glyphon/core/editor.h"
 #include "glyphon/core/editor_view.h"
 #include "glyphon/core/view_render.h"
+#include "glyphon/win32/wic_png_codec.h"
 
 #include <windows.h>
 // commctrl.h needs the types of windows.h declared before it.
@@ -90,6 +91,7 @@ private:
 
     HINSTANCE FInstance;
     IDialogs& FDialogs;
+    TWicPngCodec FPngCodec;
     TEditor FEditor;
 
     HWND FHandle = nullptr;
