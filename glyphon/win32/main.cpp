@@ -38,7 +38,14 @@ void ShowUsage()
 {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     if (out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) != FILE_TYPE_UNKNOWN) {
-        const std::string text = glyphon::UsageText;
+        // Windows text ends its lines with CR LF.
+        std::string text;
+        for (const char* c = glyphon::UsageText; *c != '\0'; ++c) {
+            if (*c == '\n') {
+                text += '\r';
+            }
+            text += *c;
+        }
         DWORD written = 0;
         if (WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
             return;
