@@ -1,40 +1,21 @@
 #include "glyphon/win32/wide_text.h"
 
-#include <limits>
-#include <stdexcept>
-#include <windows.h>
+#include "common/encoding.h"
 
 namespace glyphon {
 
-std::wstring Widen(std::string_view text)
+// wchar_t is a UTF-16 unit on Windows, so the conversions are a change of the unit's type.
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
+std::wstring Widen(std::string_view utf8)
 {
-    if (text.empty()) {
-        return {};
-    }
-    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        throw std::length_error("Widen: text too long");
-    }
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
-    return wide;
+    const std::u16string text = common::NarrowToUtf16(utf8);
+    return std::wstring(text.begin(), text.end());
 }
 
-std::string Narrow(std::wstring_view text)
+std::string Narrow(std::wstring_view utf16)
 {
-    if (text.empty()) {
-        return {};
-    }
-    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        throw std::length_error("Narrow: text too long");
-    }
-    const int size = static_cast<int>(text.size());
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
-    return narrow;
+    return common::Utf16ToUtf8(std::u16string(utf16.begin(), utf16.end()));
 }
 
 } // namespace glyphon

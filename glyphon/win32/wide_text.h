@@ -5,9 +5,9 @@
 
 namespace glyphon {
 
-// The core's texts are UTF-8, the wide Win32 API's UTF-16: every text crosses here. Invalid
-// sequences become U+FFFD rather than being dropped.
-std::wstring Widen(std::string_view text);
-std::string Narrow(std::wstring_view text);
+// The core speaks UTF-8 (file names included); the Win32 API speaks UTF-16. Every text crossing
+// between them goes through these two, so a name in any script reaches its file.
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view utf16);
 
 } // namespace glyphon
