@@ -20,3 +20,9 @@ cmake --build "$build" --target scrivox_wine_tests -j"$(nproc)"
 
 echo "== scrivox.exe under Wine"
 ctest --test-dir "$build" -R '^Wine\.' --output-on-failure -j"$(nproc)"
+
+# glyphon's Win32 parts have test programs of their own, which the Windows build runs under Wine.
+echo "== glyphon's Win32 parts under Wine"
+cmake build/windows -DGT_GLYPHON=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine)" >/dev/null
+cmake --build build/windows --target glyphon_win32_tests -j"$(nproc)"
+ctest --test-dir build/windows -R '^Win32\.' --output-on-failure
