@@ -269,6 +269,15 @@ LRESULT TPreviewWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // Only the zoom's arrows send this to the window itself.
         SetZoom(static_cast<int>(SendDlgItemMessageW(FWindow, ZoomSpin, UDM_GETPOS32, 0, 0)));
         return 0;
+    case WM_ACTIVATE:
+        // The control that had the keyboard gets it back, the text box the first time.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            FFocus = focus != nullptr && IsChild(FWindow, focus) ? focus : FFocus;
+        } else {
+            SetFocus(FFocus != nullptr ? FFocus : GetDlgItem(FWindow, TextEdit));
+        }
+        return 0;
     case WM_CLOSE:
         // Hidden, not destroyed: the text, zoom and table stay for the next time.
         ShowWindow(FWindow, SW_HIDE);
@@ -278,6 +287,7 @@ LRESULT TPreviewWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         SetWindowLongPtrW(FWindow, GWLP_USERDATA, 0);
         FWindow = nullptr;
         FView = nullptr;
+        FFocus = nullptr;
         return 0;
     default:
         return DefWindowProcW(FWindow, message, wParam, lParam);

@@ -87,6 +87,8 @@ private:
 
     HWND FWindow = nullptr;
     HWND FView = nullptr;
+    // The control that had the keyboard when the window was last left.
+    HWND FFocus = nullptr;
     HFONT FFont = nullptr;
     int FFontHeight = 13;
 };

@@ -121,6 +121,7 @@ void ShowsTheTextInTheFontAtTheZoom()
     GetClientRect(window, &client);
     CHECK(client.right == PreviewWindowWidth && client.bottom == PreviewWindowHeight);
     CHECK(Text(window, TControl::ZoomEdit) == "2x");
+    CHECK(GetFocus() == GetDlgItem(window, TControl::TextEdit)); // ready for typing
 
     Case = "before a font is loaded";
     Type(window, TControl::TextEdit, L"ab");
