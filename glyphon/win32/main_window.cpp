@@ -428,6 +428,10 @@ void TMainForm::Start(const std::vector<std::string>& arguments)
 
 bool TMainForm::PreTranslateMessage(MSG& message)
 {
+    // The preview window is a window of its own: Tab and Enter move between its controls there.
+    if (FPreview.PreTranslateMessage(message)) {
+        return true;
+    }
     if (message.hwnd == nullptr || GetAncestor(message.hwnd, GA_ROOT) != FHandle) {
         return false;
     }

@@ -57,7 +57,8 @@ public:
     void Start(const std::vector<std::string>& arguments);
     // What the window does with a message before it is dispatched: the arrow keys reach the
     // editor from anywhere in the window (without being consumed), and the shortcuts run their
-    // actions. True when the message was used up.
+    // actions; the preview window's controls get their dialog keys. True when the message was
+    // used up.
     bool PreTranslateMessage(MSG& message);
 
     // Runs a handler: an exception ends it and its message is shown.
