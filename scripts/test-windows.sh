@@ -1,22 +1,33 @@
 #!/usr/bin/env bash
-# The Windows test command: builds scrivox.exe with MinGW-w64 and runs the end-to-end tests of
-# scrivox and the sample round trip against it under Wine. Installs MinGW-w64, Wine and the
-# locale data when missing. Kept apart from scripts/test.sh, whose run it would lengthen too much.
-#   scripts/test-windows.sh   -> tests in build/wine-tests (Wine prefix and locale there too)
+# The Windows test command: builds scrivox.exe and glyphon.exe with MinGW-w64, runs the end-to-end
+# tests of scrivox and the sample round trip against scrivox.exe under Wine, and runs glyphon.exe
+# under Wine on a virtual X display (Xvfb): its views against the core's rendering, and a session
+# driven through its window with xdotool whose saved font must be the core's byte for byte.
+# Installs MinGW-w64, Wine, Xvfb, xdotool, ImageMagick and the locale data when missing. Kept apart
+# from scripts/test.sh, whose run it would lengthen too much.
+#   scripts/test-windows.sh           -> tests in build/wine-tests (Wine prefixes and locale there)
+#   scripts/test-windows.sh glyphon   -> only the tests of glyphon.exe
+# A failed glyphon test keeps its screenshots and log in build/wine-tests/glyphon-wine/<test>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/build-windows.sh
 
-scripts/install-packages.sh build-essential cmake ninja-build libgtest-dev wine64 locales
+scripts/install-packages.sh build-essential cmake ninja-build libgtest-dev libstb-dev wine64 \
+    locales xvfb xdotool imagemagick
 
-# The test runner is a Linux program that starts "wine scrivox.exe"; it needs no sanitizer, as
-# the code under test is the Windows program.
+# The test runners are Linux programs that start "wine scrivox.exe" and "wine glyphon.exe"; they
+# need no sanitizer, as the code under test is the Windows programs.
 build=build/wine-tests
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGT_WERROR=ON -DGT_GLYPHON=OFF \
       -DGT_BENCH=OFF -DGT_WINE_TESTS=ON \
-      -DGT_WINDOWS_SCRIVOX="$(pwd)/build/windows/scrivox/scrivox.exe" >/dev/null
-cmake --build "$build" --target scrivox_wine_tests -j"$(nproc)"
+      -DGT_WINDOWS_SCRIVOX="$(pwd)/build/windows/scrivox/scrivox.exe" \
+      -DGT_WINDOWS_GLYPHON="$(pwd)/build/windows/glyphon/win32/glyphon.exe" >/dev/null
+cmake --build "$build" --target scrivox_wine_tests glyphon_wine_tests -j"$(nproc)"
 
-echo "== scrivox.exe under Wine"
-ctest --test-dir "$build" -R '^Wine\.' --output-on-failure -j"$(nproc)"
+if [ "${1:-}" != glyphon ]; then
+    echo "== scrivox.exe under Wine"
+    ctest --test-dir "$build" -R '^Wine\.' -E '^Wine\.Glyphon' --output-on-failure -j"$(nproc)"
+fi
+echo "== glyphon.exe under Wine on Xvfb"
+ctest --test-dir "$build" -R '^Wine\.Glyphon' --output-on-failure
