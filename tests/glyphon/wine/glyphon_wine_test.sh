@@ -82,21 +82,30 @@ say "client area at $left, $top, $width x $height"
 [ "$width" = 550 ] && [ "$height" = 307 ] ||
     fail "the client area is $width x $height, not 550 x 307"
 
-# The program's X windows: the main window first, then each dialog it opens.
+# The program's X windows: the main window first, then each window it opens (popup menus and
+# tooltips among them).
 windows() { xdotool search --onlyvisible --classname glyphon.exe 2>/dev/null | sort -n; }
 wait_for 20 test -n "$(windows)" || fail "glyphon.exe has no visible X window"
 main="$(windows | head -n1)"
 
-# The one visible window besides the main window (a dialog), waited for.
+# A visible window with a title besides the main window and $1 (a dialog or message box, not a
+# menu or tooltip), waited for by the callers; its id goes to $dialog.
 dialog=""
-another_window() {
-    dialog="$(windows | grep -vx "$main" | tail -n1)"
-    [ -n "$dialog" ]
+titled_window() {
+    local id
+    for id in $(windows); do
+        if [ "$id" != "$main" ] && [ "$id" != "${1:-}" ] &&
+            [ -n "$(xdotool getwindowname "$id" 2>/dev/null)" ]; then
+            dialog="$id"
+            return 0
+        fi
+    done
+    return 1
 }
-only_main_window() { [ "$(windows)" = "$main" ]; }
+only_main_window() { ! titled_window; }
 
 # Keys go to the window that has the X input focus: without a window manager, give it.
-focus() { xdotool windowfocus --sync "$1"; }
+focus() { timeout 5 xdotool windowfocus --sync "$1" || fail "cannot give window $1 the focus"; }
 
 # ---- Screenshots --------------------------------------------------------------------------
 
@@ -138,12 +147,13 @@ save_as() {
     xdotool key alt+f
     sleep 0.2
     xdotool key a
-    wait_for 15 another_window || fail "Save As opened no dialog"
+    wait_for 15 eval 'dialog="$(xdotool search --onlyvisible --name "^Save As\$" | head -n1)"; [ -n "$dialog" ]' ||
+        fail "File > Save As opened no dialog titled Save As"
     focus "$dialog"
     xdotool type --delay 20 "$(winpath "$target")"
     xdotool key Return
     local file_dialog="$dialog"
-    wait_for 15 eval 'another_window && [ "$dialog" != "$file_dialog" ]' ||
+    wait_for 15 titled_window "$file_dialog" ||
         fail "Save As onto an existing file asked nothing before replacing it"
     focus "$dialog"
     xdotool key y
@@ -155,7 +165,7 @@ save_as() {
 
 close_no() {
     wine "$probe" close "$class" >>"$log" 2>&1 || fail "no window to close"
-    wait_for 15 another_window || fail "closing with unsaved changes asked nothing"
+    wait_for 15 titled_window || fail "closing with unsaved changes asked nothing"
     focus "$dialog"
     xdotool key n
     wait_for 15 eval '! kill -0 "$glyphon_pid" 2>/dev/null' ||
