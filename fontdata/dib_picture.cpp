@@ -332,6 +332,30 @@ TDibPicture ReadDib(std::span<const std::uint8_t> data)
     return DecodeAt(std::move(layout), data, offset);
 }
 
+std::vector<std::uint8_t> BmpFileFromDib(std::span<const std::uint8_t> data)
+{
+    if (data.empty()) {
+        return {};
+    }
+    // Reading the whole picture checks that the rows are there too, as a paste would.
+    ReadDib(data);
+    constexpr std::uint64_t FileHeaderSize = 14;
+    const std::uint64_t fileSize = FileHeaderSize + data.size();
+    if (fileSize > 0xFFFFFFFFu) {
+        throw EInvalidDib();
+    }
+    const std::uint64_t offset = FileHeaderSize + ReadLayout(data).TableEnd;
+    std::vector<std::uint8_t> file(FileHeaderSize, 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    for (int i = 0; i < 4; ++i) {
+        file[static_cast<std::size_t>(2 + i)] = static_cast<std::uint8_t>(fileSize >> (8 * i));
+        file[static_cast<std::size_t>(10 + i)] = static_cast<std::uint8_t>(offset >> (8 * i));
+    }
+    file.insert(file.end(), data.begin(), data.end());
+    return file;
+}
+
 TDibPicture LoadBmpFile(const std::string& fileName)
 {
     const std::string bytes = common::ReadFileBytes(fileName);

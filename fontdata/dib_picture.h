@@ -67,6 +67,11 @@ TDibPicture ReadBmpFile(std::span<const std::uint8_t> data);
 // the empty picture; errors as ReadBmpFile.
 TDibPicture ReadDib(std::span<const std::uint8_t> data);
 
+// A BMP file of clipboard bitmap data (ReadDib's form): the 14-byte file header put before it,
+// its offset pointing past the information header, bit fields and colour table. Throws
+// EInvalidDib for data ReadDib refuses; empty data gives empty data.
+std::vector<std::uint8_t> BmpFileFromDib(std::span<const std::uint8_t> data);
+
 // Reads a BMP file from disk. Throws common::EInOutError when it cannot be read, else as
 // ReadBmpFile.
 TDibPicture LoadBmpFile(const std::string& fileName);

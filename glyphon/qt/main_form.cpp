@@ -1,7 +1,7 @@
 #include "glyphon/qt/main_form.h"
 
-#include "common/errors.h"
 #include "glyphon/core/actions.h"
+#include "glyphon/core/error_message.h"
 #include "glyphon/core/font_import.h"
 #include "glyphon/core/window_layout.h"
 #include "glyphon/qt/action_icons.h"
@@ -122,21 +122,6 @@ TShiftState ShiftOf(const QMouseEvent* event)
 QPoint PixelOf(const QMouseEvent* event)
 {
     return QPoint(qFloor(event->position().x()), qFloor(event->position().y()));
-}
-
-std::string MessageOf(const std::exception& error)
-{
-    // A coding table's error carries its text only as what it logged.
-    if (const auto* table = dynamic_cast<const common::ECreateError*>(&error)) {
-        if (!table->LoggedText().empty()) {
-            return table->LoggedText();
-        }
-    }
-    if (const auto* own = dynamic_cast<const common::EError*>(&error)) {
-        const std::string message = own->Message();
-        return message.empty() ? own->ClassName() : message;
-    }
-    return error.what();
 }
 
 } // namespace
@@ -355,7 +340,7 @@ void TMainForm::Run(const std::function<void()>& handler)
     try {
         handler();
     } catch (const std::exception& error) {
-        FDialogs.ShowMessage(MessageOf(error));
+        FDialogs.ShowMessage(ErrorMessage(error));
     }
 }
 

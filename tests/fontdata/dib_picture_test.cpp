@@ -122,6 +122,8 @@ TEST(DibPictureTest, ReadsTheLayoutsOtherProgramsWrite)
         ExpectPixels(picture, expected);
         if (shape.Gap == 0) {
             ExpectPixels(ReadDib(EncodeBmp(shape, false)), expected);
+            // Clipboard data made a file again is the file, its row offset included.
+            EXPECT_EQ(BmpFileFromDib(EncodeBmp(shape, false)), EncodeBmp(shape, true));
         }
     }
 }
@@ -144,6 +146,7 @@ TEST(DibPictureTest, IndexPastTheColourTableIsBlack)
 
 TEST(DibPictureTest, EmptyDataIsAnEmptyPicture)
 {
+    EXPECT_TRUE(BmpFileFromDib({}).empty());
     for (const TDibPicture& picture : {ReadBmpFile({}), ReadDib({})}) {
         EXPECT_TRUE(picture.IsEmpty());
         EXPECT_EQ(picture.Width(), 0);
@@ -223,6 +226,7 @@ TEST(DibPictureTest, BadDataIsInvalidDib)
         }
         if (c.AlsoDib) {
             EXPECT_THROW(ReadDib(TByteArray(file.begin() + 14, file.end())), EInvalidDib);
+            EXPECT_THROW(BmpFileFromDib(TByteArray(file.begin() + 14, file.end())), EInvalidDib);
         }
     }
     EXPECT_THROW(ReadDib(TByteArray{40, 0}), EInvalidDib);

@@ -1,0 +1,244 @@
+#include "glyphon/win32/win32_dialogs.h"
+
+#include "fontdata/dib_picture.h"
+#include "fontdata/errors.h"
+#include "glyphon/core/view_render.h"
+#include "glyphon/win32/wide_text.h"
+
+#include <cderr.h>
+#include <commdlg.h>
+#include <cstring>
+#include <vector>
+
+namespace glyphon {
+
+namespace {
+
+// Longest file name the dialogs hand back, in UTF-16 units: the longest path Windows knows.
+constexpr DWORD FileNameCapacity = 32768;
+
+// The clipboard, open for one copy or paste and closed again whatever happens.
+class TOpenClipboard {
+public:
+    explicit TOpenClipboard(HWND owner)
+    {
+        // Another program may hold it for a moment; a few short waits ride that out.
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (OpenClipboard(owner)) {
+                return;
+            }
+            Sleep(20);
+        }
+        throw EClipboardError("Cannot open clipboard.");
+    }
+    ~TOpenClipboard() { CloseClipboard(); }
+    TOpenClipboard(const TOpenClipboard&) = delete;
+    TOpenClipboard& operator=(const TOpenClipboard&) = delete;
+};
+
+// The bytes of a clipboard handle in memory, empty when it has none.
+common::TByteArray GlobalBytes(HANDLE handle)
+{
+    if (handle == nullptr) {
+        return {};
+    }
+    const void* data = GlobalLock(handle);
+    if (data == nullptr) {
+        return {};
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    common::TByteArray copy(bytes, bytes + GlobalSize(handle));
+    GlobalUnlock(handle);
+    return copy;
+}
+
+// A device-dependent bitmap as clipboard bitmap data: 32 bits a pixel, bottom row first.
+common::TByteArray DibOfBitmap(HBITMAP bitmap)
+{
+    BITMAP shape{};
+    if (GetObjectW(bitmap, sizeof shape, &shape) == 0 || shape.bmWidth <= 0 ||
+        shape.bmHeight <= 0) {
+        return {};
+    }
+    if (std::int64_t{shape.bmWidth} * shape.bmHeight > fontdata::MaxPicturePixels) {
+        throw fontdata::EInvalidDib();
+    }
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = shape.bmWidth;
+    header.biHeight = shape.bmHeight;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    const std::size_t rows =
+        static_cast<std::size_t>(shape.bmWidth) * 4 * static_cast<std::size_t>(shape.bmHeight);
+    common::TByteArray dib(sizeof header + rows);
+    HDC screen = GetDC(nullptr);
+    auto* info = reinterpret_cast<BITMAPINFO*>(&header);
+    const int copied = GetDIBits(screen, bitmap, 0, static_cast<UINT>(shape.bmHeight),
+                                 dib.data() + sizeof header, info, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    if (copied != shape.bmHeight) {
+        return {};
+    }
+    std::memcpy(dib.data(), &header, sizeof header);
+    return dib;
+}
+
+} // namespace
+
+std::wstring SystemFilter(std::string_view filter)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t bar = filter.find('|', start);
+        parts.push_back(filter.substr(start, bar == std::string_view::npos ? bar : bar - start));
+        if (bar == std::string_view::npos) {
+            break;
+        }
+        start = bar + 1;
+    }
+    std::wstring system;
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        system += Widen(parts[i]);
+        system += L'\0';
+        system += Widen(parts[i + 1]);
+        system += L'\0';
+    }
+    system += L'\0';
+    return system;
+}
+
+bool TWin32Dialogs::Execute(TFileDialog& dialog)
+{
+    const std::wstring filter = SystemFilter(dialog.Filter);
+    const std::wstring defaultExt = Widen(dialog.DefaultExt);
+    std::wstring initialName = Widen(dialog.FileName);
+    if (initialName.size() >= FileNameCapacity) {
+        initialName.clear();
+    }
+    std::vector<wchar_t> name(FileNameCapacity, L'\0');
+    for (bool retried = false;; retried = true) {
+        std::fill(name.begin(), name.end(), L'\0');
+        std::copy(initialName.begin(), initialName.end(), name.begin());
+        OPENFILENAMEW box{};
+        box.lStructSize = sizeof box;
+        box.hwndOwner = FOwner;
+        box.lpstrFilter = filter.c_str();
+        box.nFilterIndex = static_cast<DWORD>(dialog.FilterIndex >= 1 ? dialog.FilterIndex : 1);
+        box.lpstrFile = name.data();
+        box.nMaxFile = FileNameCapacity;
+        box.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
+        // The command asks about replacing the name it finally writes, which may differ from the
+        // name chosen here, so the dialog never asks itself. The current directory stays put.
+        box.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR |
+                    OFN_PATHMUSTEXIST | (dialog.FileMustExist ? OFN_FILEMUSTEXIST : 0);
+        const bool save = dialog.Kind == TFileDialog::TKind::Save;
+        if (save ? GetSaveFileNameW(&box) : GetOpenFileNameW(&box)) {
+            dialog.FileName = Narrow(name.data());
+            dialog.FilterIndex = box.nFilterIndex >= 1 ? static_cast<int>(box.nFilterIndex) : 1;
+            return true;
+        }
+        // A remembered name the dialog refuses (its folder has gone) opens it without one.
+        if (retried || initialName.empty() || CommDlgExtendedError() != FNERR_INVALIDFILENAME) {
+            return false;
+        }
+        initialName.clear();
+    }
+}
+
+std::optional<fontdata::TColor> TWin32Dialogs::ChooseColour(fontdata::TColor initial)
+{
+    CHOOSECOLORW box{};
+    box.lStructSize = sizeof box;
+    box.hwndOwner = FOwner;
+    box.rgbResult = RGB(fontdata::ColorRed(initial), fontdata::ColorGreen(initial),
+                        fontdata::ColorBlue(initial));
+    box.lpCustColors = FCustomColours;
+    box.Flags = CC_FULLOPEN | CC_RGBINIT | CC_SOLIDCOLOR | CC_ANYCOLOR;
+    if (!ChooseColorW(&box)) {
+        return std::nullopt;
+    }
+    return fontdata::MakeColor(GetRValue(box.rgbResult), GetGValue(box.rgbResult),
+                               GetBValue(box.rgbResult));
+}
+
+int TWin32Dialogs::Box(const std::string& text, UINT buttons)
+{
+    return MessageBoxW(FOwner, Widen(text).c_str(), Widen(AppTitle).c_str(), buttons);
+}
+
+fontdata::TSaveAnswer TWin32Dialogs::AskYesNoCancel(const std::string& text)
+{
+    switch (Box(text, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+        return fontdata::TSaveAnswer::Yes;
+    case IDNO:
+        return fontdata::TSaveAnswer::No;
+    default:
+        return fontdata::TSaveAnswer::Cancel;
+    }
+}
+
+bool TWin32Dialogs::AskYesNo(const std::string& text)
+{
+    return Box(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void TWin32Dialogs::ShowMessage(const std::string& text)
+{
+    Box(text, MB_OK);
+}
+
+void TWin32Dialogs::SetClipboardBitmap(const common::TByteArray& bmpFile)
+{
+    // The clipboard's bitmap format is the file without its 14-byte file header.
+    constexpr std::size_t FileHeaderSize = 14;
+    if (bmpFile.size() <= FileHeaderSize) {
+        throw fontdata::EInvalidDib();
+    }
+    const std::size_t size = bmpFile.size() - FileHeaderSize;
+    TOpenClipboard clipboard(FOwner);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (memory == nullptr) {
+        throw EClipboardError("Out of memory for the clipboard.");
+    }
+    void* data = GlobalLock(memory);
+    if (data == nullptr) {
+        GlobalFree(memory);
+        throw EClipboardError("Out of memory for the clipboard.");
+    }
+    std::memcpy(data, bmpFile.data() + FileHeaderSize, size);
+    GlobalUnlock(memory);
+    // The clipboard holds this picture alone.
+    EmptyClipboard();
+    if (SetClipboardData(CF_DIB, memory) == nullptr) {
+        GlobalFree(memory);
+        throw EClipboardError("Cannot write the clipboard.");
+    }
+}
+
+common::TByteArray TWin32Dialogs::ClipboardBitmap()
+{
+    TOpenClipboard clipboard(FOwner);
+    const bool hasBitmap = IsClipboardFormatAvailable(CF_BITMAP) != 0;
+    if (IsClipboardFormatAvailable(CF_DIB)) {
+        try {
+            return fontdata::BmpFileFromDib(GlobalBytes(GetClipboardData(CF_DIB)));
+        } catch (const fontdata::EInvalidDib&) {
+            // A layout the reader does not take (compressed rows, 16-bit fields): the system
+            // gives the same picture as a bitmap too, which converts to one it takes.
+            if (!hasBitmap) {
+                throw;
+            }
+        }
+    }
+    if (hasBitmap) {
+        return fontdata::BmpFileFromDib(
+            DibOfBitmap(static_cast<HBITMAP>(GetClipboardData(CF_BITMAP))));
+    }
+    return {};
+}
+
+} // namespace glyphon
