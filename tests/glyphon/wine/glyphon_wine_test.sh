@@ -75,9 +75,10 @@ say "starting glyphon.exe with $(basename "$font") on display $DISPLAY"
 wine "$exe" "$(winpath "$work/start.fnt")" >>"$log" 2>&1 &
 glyphon_pid=$!
 
-client="$(wine "$probe" client "$class" 60000)" ||
-    fail "no window of class $class appeared within 60 s"
-read -r left top width height <<<"$client"
+client="$(wine "$probe" client "$class" 30000)" ||
+    fail "no window of class $class appeared within 30 s"
+# A console line of a Windows program ends in CR LF.
+read -r left top width height <<<"${client//$'\r'/}"
 say "client area at $left, $top, $width x $height"
 [ "$width" = 550 ] && [ "$height" = 307 ] ||
     fail "the client area is $width x $height, not 550 x 307"
@@ -114,14 +115,14 @@ checks=0
 views_match() {
     "$reference" compare "$screen" "$left" "$top" "$work/expected" >"$work/compare.txt" 2>&1 &&
         return 0
-    import -window root "$screen"
+    import -window root -depth 8 "$screen"
     "$reference" compare "$screen" "$left" "$top" "$work/expected" >"$work/compare.txt" 2>&1
 }
 # Polls for up to 10 s, as the window may still be painting.
 check_views() {
     checks=$((checks + 1))
     screen="$work/shown/screen-$checks.ppm"
-    import -window root "$screen"
+    import -window root -depth 8 "$screen"
     if ! wait_for 10 views_match; then
         tee -a "$log" <"$work/compare.txt"
         fail "the views differ from what the core renders (screenshot: $screen)"
@@ -144,8 +145,12 @@ save_as() {
     local target="$work/$1" before
     before="$(stat -c %Y.%s "$target")"
     focus "$main"
-    xdotool key alt+f
+    # The menu titles have no mnemonics: Alt enters the menu bar at File, Down opens it, and A
+    # is the mnemonic of Save As.
+    xdotool key alt
     sleep 0.2
+    xdotool key Down
+    wait_for 10 eval '[ "$(windows | wc -l)" -gt 1 ]' || fail "the File menu did not open"
     xdotool key a
     wait_for 15 eval 'dialog="$(xdotool search --onlyvisible --name "^Save As\$" | head -n1)"; [ -n "$dialog" ]' ||
         fail "File > Save As opened no dialog titled Save As"
