@@ -29,5 +29,12 @@ if [ "${1:-}" != glyphon ]; then
     echo "== scrivox.exe under Wine"
     ctest --test-dir "$build" -R '^Wine\.' -E '^Wine\.Glyphon' --output-on-failure -j"$(nproc)"
 fi
+
+# glyphon's Win32 parts have test programs of their own, which the Windows build runs under Wine.
+echo "== glyphon's Win32 parts under Wine"
+cmake build/windows -DGT_GLYPHON=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine)" >/dev/null
+cmake --build build/windows --target glyphon_win32_tests -j"$(nproc)"
+ctest --test-dir build/windows -R '^Win32\.' --output-on-failure
+
 echo "== glyphon.exe under Wine on Xvfb"
 ctest --test-dir "$build" -R '^Wine\.Glyphon' --output-on-failure

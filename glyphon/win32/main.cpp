@@ -8,6 +8,7 @@
 // commctrl.h and shellapi.h need the types of windows.h declared before them.
 #include <commctrl.h>
 #include <exception>
+#include <objbase.h>
 #include <shellapi.h>
 #include <string>
 #include <vector>
@@ -37,7 +38,14 @@ void ShowUsage()
 {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     if (out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) != FILE_TYPE_UNKNOWN) {
-        const std::string text = glyphon::UsageText;
+        // Windows text ends its lines with CR LF.
+        std::string text;
+        for (const char* c = glyphon::UsageText; *c != '\0'; ++c) {
+            if (*c == '\n') {
+                text += '\r';
+            }
+            text += *c;
+        }
         DWORD written = 0;
         if (WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
             return;
@@ -81,12 +89,19 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
         ShowUsage();
         return 0;
     }
+    // The file dialogs and the Imaging Component are COM objects: the window's thread is a
+    // single-threaded apartment for its whole life.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    int status = 1;
     try {
-        return RunWindow(instance, showCommand, params);
+        status = RunWindow(instance, showCommand, params);
     } catch (const std::exception& error) {
         // Only the window's own making can fail here; commands show their errors themselves.
         MessageBoxW(nullptr, glyphon::Widen(error.what()).c_str(),
                     glyphon::Widen(glyphon::AppTitle).c_str(), MB_OK | MB_ICONERROR);
-        return 1;
     }
+    if (SUCCEEDED(com)) {
+        CoUninitialize();
+    }
+    return status;
 }

@@ -99,11 +99,24 @@ TShiftState ShiftOf(WPARAM wParam)
     return shift;
 }
 
+// A disabled action's picture: its icon in grey, half transparent.
+std::uint32_t Greyed(std::uint32_t pixel)
+{
+    const std::uint32_t grey =
+        (((pixel >> 16) & 0xFF) * 77 + ((pixel >> 8) & 0xFF) * 150 + (pixel & 0xFF) * 29) >> 8;
+    return ((pixel >> 25) << 24) | (grey << 16) | (grey << 8) | grey;
+}
+
 // An icon of the action icons with its transparency, or an empty one for an index no action
 // uses, so that image list positions equal icon indices.
-HICON MakeIcon(int index)
+HICON MakeIcon(int index, bool disabled)
 {
-    const std::optional<TIconPixels> pixels = ActionIconPixels(index);
+    std::optional<TIconPixels> pixels = ActionIconPixels(index);
+    if (pixels && disabled) {
+        for (std::uint32_t& pixel : *pixels) {
+            pixel = Greyed(pixel);
+        }
+    }
     BITMAPV5HEADER header{};
     header.bV5Size = sizeof header;
     header.bV5Width = IconSize;
@@ -174,7 +187,7 @@ TArrowKey ArrowOf(WPARAM key)
 TMainForm::TMainForm(HINSTANCE instance, IDialogs& dialogs)
     : FInstance(instance)
     , FDialogs(dialogs)
-    , FEditor(dialogs, *this)
+    , FEditor(dialogs, *this, &FPngCodec)
 {
     const auto actions = ActionDescriptions();
     for (const TActionDescription& action : actions) {
@@ -215,8 +228,10 @@ TMainForm::~TMainForm()
     if (FAccelerators != nullptr) {
         DestroyAcceleratorTable(FAccelerators);
     }
-    if (FIcons != nullptr) {
-        ImageList_Destroy(FIcons);
+    for (HIMAGELIST icons : {FIcons, FDisabledIcons}) {
+        if (icons != nullptr) {
+            ImageList_Destroy(icons);
+        }
     }
 }
 
@@ -305,15 +320,19 @@ void TMainForm::CreateToolBar()
         ToolBarRect.Left, ToolBarRect.Top, ToolBarRect.Width, ToolBarRect.Height, FHandle,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(ToolBarId)), FInstance, nullptr);
     SendMessageW(FToolBar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    FIcons = ImageList_Create(IconSize, IconSize, ILC_COLOR32 | ILC_MASK, LastIconIndex + 1, 0);
-    for (int index = 0; index <= LastIconIndex; ++index) {
-        HICON icon = MakeIcon(index);
-        ImageList_AddIcon(FIcons, icon);
-        if (icon != nullptr) {
-            DestroyIcon(icon);
+    for (const bool disabled : {false, true}) {
+        HIMAGELIST& icons = disabled ? FDisabledIcons : FIcons;
+        icons = ImageList_Create(IconSize, IconSize, ILC_COLOR32 | ILC_MASK, LastIconIndex + 1, 0);
+        for (int index = 0; index <= LastIconIndex; ++index) {
+            HICON icon = MakeIcon(index, disabled);
+            ImageList_AddIcon(icons, icon);
+            if (icon != nullptr) {
+                DestroyIcon(icon);
+            }
         }
     }
     SendMessageW(FToolBar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(FIcons));
+    SendMessageW(FToolBar, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(FDisabledIcons));
     SendMessageW(FToolBar, TB_SETBITMAPSIZE, 0, MAKELPARAM(IconSize, IconSize));
     SendMessageW(FToolBar, TB_SETBUTTONSIZE, 0, MAKELPARAM(ToolButtonSize, ToolButtonSize));
 

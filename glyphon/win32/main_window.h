@@ -4,6 +4,7 @@
 #include "glyphon/core/editor.h"
 #include "glyphon/core/editor_view.h"
 #include "glyphon/core/view_render.h"
+#include "glyphon/win32/wic_png_codec.h"
 
 #include <windows.h>
 // commctrl.h needs the types of windows.h declared before it.
@@ -90,12 +91,14 @@ private:
 
     HINSTANCE FInstance;
     IDialogs& FDialogs;
+    TWicPngCodec FPngCodec;
     TEditor FEditor;
 
     HWND FHandle = nullptr;
     HMENU FMenu = nullptr;
     HACCEL FAccelerators = nullptr;
     HIMAGELIST FIcons = nullptr;
+    HIMAGELIST FDisabledIcons = nullptr;
     HWND FToolBar = nullptr;
     HWND FStatusBar = nullptr;
     HWND FCharsImage = nullptr;
