@@ -25,16 +25,25 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGT_WERROR=ON -DGT_GLY
       -DGT_WINDOWS_GLYPHON="$(pwd)/build/windows/glyphon/win32/glyphon.exe" >/dev/null
 cmake --build "$build" --target scrivox_wine_tests glyphon_wine_tests -j"$(nproc)"
 
+# Each part runs whatever the others gave; the command fails when any did.
+failed=()
 if [ "${1:-}" != glyphon ]; then
     echo "== scrivox.exe under Wine"
-    ctest --test-dir "$build" -R '^Wine\.' -E '^Wine\.Glyphon' --output-on-failure -j"$(nproc)"
+    ctest --test-dir "$build" -R '^Wine\.' -E '^Wine\.Glyphon' --output-on-failure -j"$(nproc)" ||
+        failed+=("scrivox.exe under Wine")
 fi
 
 # glyphon's Win32 parts have test programs of their own, which the Windows build runs under Wine.
 echo "== glyphon's Win32 parts under Wine"
 cmake build/windows -DGT_GLYPHON=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine)" >/dev/null
 cmake --build build/windows --target glyphon_win32_tests -j"$(nproc)"
-ctest --test-dir build/windows -R '^Win32\.' --output-on-failure
+ctest --test-dir build/windows -R '^Win32\.' --output-on-failure || failed+=("glyphon's Win32 parts")
 
 echo "== glyphon.exe under Wine on Xvfb"
-ctest --test-dir "$build" -R '^Wine\.Glyphon' --output-on-failure
+ctest --test-dir "$build" -R '^Wine\.Glyphon' --output-on-failure || failed+=("glyphon.exe under Wine")
+
+if [ ${#failed[@]} -gt 0 ]; then
+    printf 'FAILED: %s\n' "${failed[@]}" >&2
+    exit 1
+fi
+echo "All Windows tests passed."
