@@ -14,7 +14,7 @@ namespace glyphon {
 
 namespace {
 
-// Room between toolbar button groups, as wide as the Linux toolbar's separators.
+// Room between toolbar button groups.
 constexpr int SeparatorWidth = 8;
 
 WORD VirtualKey(TKey key)
@@ -163,6 +163,14 @@ HICON MakeIcon(int index, bool disabled)
     return icon;
 }
 
+// Whether the window can run the action now. The Preview Text window and the Import Glyphs dialog
+// are not part of this window yet: their actions show disabled rather than do nothing.
+bool MayRun(const TActionDescription& action, const TEditor& editor)
+{
+    return ActionEnabled(action, editor) && action.WindowCommand != TWindowCommand::ShowPreview &&
+           action.WindowCommand != TWindowCommand::ImportGlyphs;
+}
+
 bool IsArrowKey(WPARAM key)
 {
     return key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN;
@@ -191,7 +199,7 @@ TMainForm::TMainForm(HINSTANCE instance, IDialogs& dialogs)
 {
     const auto actions = ActionDescriptions();
     for (const TActionDescription& action : actions) {
-        FEnabled.push_back(ActionEnabled(action, FEditor));
+        FEnabled.push_back(MayRun(action, FEditor));
         FHints.push_back(Widen(action.Hint));
     }
     RegisterClasses();
@@ -745,7 +753,7 @@ void TMainForm::HistoryChanged()
 {
     const auto actions = ActionDescriptions();
     for (std::size_t i = 0; i < actions.size(); ++i) {
-        const bool enabled = ActionEnabled(actions[i], FEditor);
+        const bool enabled = MayRun(actions[i], FEditor);
         if (enabled == FEnabled[i]) {
             continue;
         }
