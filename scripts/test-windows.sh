@@ -42,6 +42,29 @@ ctest --test-dir build/windows -R '^Win32\.' --output-on-failure || failed+=("gl
 echo "== glyphon.exe under Wine on Xvfb"
 ctest --test-dir "$build" -R '^Wine\.Glyphon' --output-on-failure || failed+=("glyphon.exe under Wine")
 
+# The download: both programs start from the unpacked zip, and the sample game's commands of its
+# README-Windows.txt rebuild the message files byte for byte.
+if [ "${1:-}" != glyphon ]; then
+    echo "== the download"
+    zip="$(scripts/package-windows.sh | tail -n1)"
+    unpacked="$build/package"
+    rm -rf "$unpacked"
+    mkdir -p "$unpacked"
+    unzip -q "$zip" -d "$unpacked"
+    if (cd "$unpacked"/gametext-tools &&
+        export WINEPREFIX="$PWD/../../wine-prefix" WINEDEBUG=-all &&
+        wine glyphon.exe --help | grep -q '^Usage: glyphon' &&
+        wine cmd /c 'xcopy /i game demo' >/dev/null &&
+        wine scrivox.exe -e demo 'demo\game.tbl' 'demo\game.txt' 'demo\game.opt' >/dev/null &&
+        rm demo/*.msg &&
+        wine scrivox.exe -b demo 'demo\game.tbl' 'demo\game.txt' 'demo\game.opt' >/dev/null &&
+        for msg in game/*.msg; do cmp "$msg" "demo/${msg#game/}" || exit 1; done); then
+        echo "The zip's programs start, and its sample game comes back byte for byte."
+    else
+        failed+=("the download")
+    fi
+fi
+
 if [ ${#failed[@]} -gt 0 ]; then
     printf 'FAILED: %s\n' "${failed[@]}" >&2
     exit 1
