@@ -3,8 +3,8 @@
 # the steps of a steps file through its window with xdotool, and compares with what the core gives
 # for the same steps (glyphon_reference replay): the three views of a screenshot pixel for pixel
 # (taken after the last step that changes the font, before the window is closed) and every font
-# saved byte for byte. Exits non-zero on the first difference; the screenshots and the pictures of
-# a failure stay in the work folder.
+# saved byte for byte. Exits non-zero on the first difference; the log, the screenshots and the
+# views that differ stay in the work folder (shown/failure.png: the screen when a step failed).
 #   glyphon_wine_test.sh <glyphon.exe> <window class> <win_probe.exe> <glyphon_reference>
 #                        <font> <steps> <work folder>       (WINEPREFIX set by the caller)
 set -euo pipefail
@@ -12,6 +12,9 @@ set -euo pipefail
 exe="$1" class="$2" probe="$3" reference="$4" font="$5" steps="$6" work="$7"
 : "${WINEPREFIX:?WINEPREFIX must name the tests\' Wine prefix}"
 export WINEDEBUG=-all
+unset DISPLAY
+# Wine's own dialogs in English whatever the user's language: the Save As dialog is found by title.
+export LC_ALL=C.UTF-8
 
 rm -rf "$work"
 mkdir -p "$work/shown" "$work/expected"
@@ -21,6 +24,9 @@ started=$SECONDS
 say() { echo "[$((SECONDS - started)) s] $*" | tee -a "$log"; }
 fail() {
     say "FAILED: $*"
+    if [ -n "${DISPLAY:-}" ]; then
+        import -window root "$work/shown/failure.png" 2>/dev/null || true
+    fi
     say "kept in $work"
     exit 1
 }
@@ -228,7 +234,7 @@ if [ "$closed" = no ]; then
     check_views
     wine "$probe" close "$class" >>"$log" 2>&1 || fail "no window to close"
     wait_for 15 eval '! kill -0 "$glyphon_pid" 2>/dev/null' ||
-        fail "glyphon.exe did not end when closed without changes"
+        fail "glyphon.exe did not end when closed without a close-no step (a question open?)"
     say "closed without changes: glyphon.exe ended without a question"
 fi
 
