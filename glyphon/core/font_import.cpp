@@ -597,6 +597,36 @@ std::optional<char32_t> ParseCodePoint(const std::string& text)
     return value;
 }
 
+std::optional<TFontImportRequest> ImportRequest(const TImportFields& fields)
+{
+    TFontImportRequest request;
+    request.FontFileName = fields.FontFileName;
+    request.PixelHeight = fields.PixelHeight;
+    if (!fields.FontBaseline) {
+        request.Baseline = fields.Baseline;
+    }
+    request.Mapping = fields.Mapping;
+    switch (fields.Mapping) {
+    case TImportMapping::Table:
+        request.TableFileName = fields.TableFileName;
+        break;
+    case TImportMapping::Cp1252:
+        break;
+    case TImportMapping::Range: {
+        const std::optional<char32_t> first = ParseCodePoint(fields.FirstChar);
+        const std::optional<char32_t> last = ParseCodePoint(fields.LastChar);
+        if (!first || !last) {
+            return std::nullopt;
+        }
+        request.FirstGlyph = fields.FirstGlyph;
+        request.FirstChar = *first;
+        request.LastChar = *last;
+        break;
+    }
+    }
+    return request;
+}
+
 TFileDialog FontFileDialog()
 {
     TFileDialog dialog;

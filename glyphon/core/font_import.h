@@ -152,4 +152,44 @@ TImportOutcome ImportGlyphsFromFont(TEditor& editor, const TFontImportRequest& r
 TFileDialog FontFileDialog();
 TFileDialog ImportTableDialog();
 
+// What the import dialog shows that is no toolkit's, the same in every window: its title, the
+// captions of its controls ('&' before the mnemonic), their first values and limits.
+constexpr const char* ImportCaption = "Import Glyphs From Font";
+constexpr const char* ImportFontFileCaption = "&Font file:";
+constexpr const char* ImportBrowseCaption = "Browse...";
+constexpr const char* ImportPixelHeightCaption = "&Pixel height:";
+constexpr const char* ImportPixelHeightHint = "Rows from the font's ascender to its descender";
+constexpr const char* ImportBaselineCaption = "&Baseline row:";
+constexpr const char* ImportFontBaselineCaption = "At the font's &ascender";
+constexpr const char* ImportCharactersCaption = "Characters";
+constexpr const char* ImportRangeCaption = "&Range of code points to glyphs from";
+constexpr const char* ImportFirstLastCaption = "First and last character:";
+constexpr const char* ImportTableCaption = "Every character of a &coding table";
+constexpr const char* ImportCp1252Caption = "The &Windows-1252 layout (glyph n shows byte n)";
+constexpr const char* ImportFirstCharDefault = "U+0041";
+constexpr const char* ImportLastCharDefault = "U+005A";
+constexpr int ImportMaxFirstGlyph = 65534;
+// Told when the first or last character of a range is not one.
+constexpr const char* ImportCharacterMessage =
+    "A character is one character or its code point in hexadecimal, such as U+00E9.";
+
+// The import dialog's fields as the user left them.
+struct TImportFields {
+    std::string FontFileName;
+    int PixelHeight = 16;
+    // Checked: the baseline at the font's ascender; else Baseline.
+    bool FontBaseline = true;
+    int Baseline = 0;
+    TImportMapping Mapping = TImportMapping::Range;
+    std::size_t FirstGlyph = 0;
+    std::string FirstChar = ImportFirstCharDefault;
+    std::string LastChar = ImportLastCharDefault;
+    std::string TableFileName;
+};
+
+// The request the fields describe; nothing when the mapping is a range and its first or last
+// character is not one (see ParseCodePoint), which the dialog tells with ImportCharacterMessage.
+// The fields of the other mappings are not looked at.
+std::optional<TFontImportRequest> ImportRequest(const TImportFields& fields);
+
 } // namespace glyphon

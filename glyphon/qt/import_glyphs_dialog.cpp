@@ -22,7 +22,7 @@ QWidget* WithBrowse(QLineEdit* edit, QPushButton*& button, const char* name, QWi
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(edit, 1);
-    button = new QPushButton(QObject::tr("Browse..."), row);
+    button = new QPushButton(QString::fromUtf8(ImportBrowseCaption), row);
     button->setObjectName(name);
     layout->addWidget(button);
     return row;
@@ -35,20 +35,21 @@ TImportGlyphsDialog::TImportGlyphsDialog(IDialogs& dialogs, QWidget* parent)
     , FDialogs(dialogs)
 {
     setObjectName("ImportGlyphsDialog");
-    setWindowTitle(tr("Import Glyphs From Font"));
+    setWindowTitle(QString::fromUtf8(ImportCaption));
     auto* layout = new QVBoxLayout(this);
 
     auto* drawing = new QFormLayout;
     FFontFile = new QLineEdit(this);
     FFontFile->setObjectName("FontFileEdit");
     QPushButton* browseFont = nullptr;
-    drawing->addRow(tr("&Font file:"), WithBrowse(FFontFile, browseFont, "BrowseFontButton", this));
+    drawing->addRow(QString::fromUtf8(ImportFontFileCaption),
+                    WithBrowse(FFontFile, browseFont, "BrowseFontButton", this));
     FPixelHeight = new QSpinBox(this);
     FPixelHeight->setObjectName("PixelHeightBox");
     FPixelHeight->setRange(1, MaxImportPixelHeight);
-    FPixelHeight->setToolTip(tr("Rows from the font's ascender to its descender"));
-    drawing->addRow(tr("&Pixel height:"), FPixelHeight);
-    FFontBaseline = new QCheckBox(tr("At the font's &ascender"), this);
+    FPixelHeight->setToolTip(QString::fromUtf8(ImportPixelHeightHint));
+    drawing->addRow(QString::fromUtf8(ImportPixelHeightCaption), FPixelHeight);
+    FFontBaseline = new QCheckBox(QString::fromUtf8(ImportFontBaselineCaption), this);
     FFontBaseline->setObjectName("FontBaselineBox");
     FFontBaseline->setChecked(true);
     FBaseline = new QSpinBox(this);
@@ -60,36 +61,36 @@ TImportGlyphsDialog::TImportGlyphsDialog(IDialogs& dialogs, QWidget* parent)
     baselineLayout->setContentsMargins(0, 0, 0, 0);
     baselineLayout->addWidget(FFontBaseline);
     baselineLayout->addWidget(FBaseline);
-    drawing->addRow(tr("&Baseline row:"), baselineRow);
+    drawing->addRow(QString::fromUtf8(ImportBaselineCaption), baselineRow);
     layout->addLayout(drawing);
 
-    auto* mapping = new QGroupBox(tr("Characters"), this);
+    auto* mapping = new QGroupBox(QString::fromUtf8(ImportCharactersCaption), this);
     auto* mappingLayout = new QFormLayout(mapping);
-    FRange = new QRadioButton(tr("&Range of code points to glyphs from"), mapping);
+    FRange = new QRadioButton(QString::fromUtf8(ImportRangeCaption), mapping);
     FRange->setObjectName("RangeButton");
     FRange->setChecked(true);
     FFirstGlyph = new QSpinBox(mapping);
     FFirstGlyph->setObjectName("FirstGlyphBox");
-    FFirstGlyph->setRange(0, 65534);
+    FFirstGlyph->setRange(0, ImportMaxFirstGlyph);
     mappingLayout->addRow(FRange, FFirstGlyph);
-    FFirstChar = new QLineEdit(QStringLiteral("U+0041"), mapping);
+    FFirstChar = new QLineEdit(QString::fromUtf8(ImportFirstCharDefault), mapping);
     FFirstChar->setObjectName("FirstCharEdit");
-    FLastChar = new QLineEdit(QStringLiteral("U+005A"), mapping);
+    FLastChar = new QLineEdit(QString::fromUtf8(ImportLastCharDefault), mapping);
     FLastChar->setObjectName("LastCharEdit");
     auto* charsRow = new QWidget(mapping);
     auto* charsLayout = new QHBoxLayout(charsRow);
     charsLayout->setContentsMargins(0, 0, 0, 0);
     charsLayout->addWidget(FFirstChar);
     charsLayout->addWidget(FLastChar);
-    mappingLayout->addRow(tr("First and last character:"), charsRow);
-    FTable = new QRadioButton(tr("Every character of a &coding table"), mapping);
+    mappingLayout->addRow(QString::fromUtf8(ImportFirstLastCaption), charsRow);
+    FTable = new QRadioButton(QString::fromUtf8(ImportTableCaption), mapping);
     FTable->setObjectName("TableButton");
     FTableFile = new QLineEdit(mapping);
     FTableFile->setObjectName("TableFileEdit");
     QPushButton* browseTable = nullptr;
     mappingLayout->addRow(FTable,
                           WithBrowse(FTableFile, browseTable, "BrowseTableButton", mapping));
-    FCp1252 = new QRadioButton(tr("The &Windows-1252 layout (glyph n shows byte n)"), mapping);
+    FCp1252 = new QRadioButton(QString::fromUtf8(ImportCp1252Caption), mapping);
     FCp1252->setObjectName("Cp1252Button");
     mappingLayout->addRow(FCp1252);
     layout->addWidget(mapping);
@@ -118,29 +119,21 @@ std::optional<TFontImportRequest> TImportGlyphsDialog::Ask(const fontdata::TFont
 
 std::optional<TFontImportRequest> TImportGlyphsDialog::Request()
 {
-    TFontImportRequest request;
-    request.FontFileName = FFontFile->text().toStdString();
-    request.PixelHeight = FPixelHeight->value();
-    if (!FFontBaseline->isChecked()) {
-        request.Baseline = FBaseline->value();
-    }
-    if (FTable->isChecked()) {
-        request.Mapping = TImportMapping::Table;
-        request.TableFileName = FTableFile->text().toStdString();
-    } else if (FCp1252->isChecked()) {
-        request.Mapping = TImportMapping::Cp1252;
-    } else {
-        request.Mapping = TImportMapping::Range;
-        request.FirstGlyph = static_cast<std::size_t>(FFirstGlyph->value());
-        const std::optional<char32_t> first = ParseCodePoint(FFirstChar->text().toStdString());
-        const std::optional<char32_t> last = ParseCodePoint(FLastChar->text().toStdString());
-        if (!first || !last) {
-            FDialogs.ShowMessage("A character is one character or its code point in hexadecimal, "
-                                 "such as U+00E9.");
-            return std::nullopt;
-        }
-        request.FirstChar = *first;
-        request.LastChar = *last;
+    TImportFields fields;
+    fields.FontFileName = FFontFile->text().toStdString();
+    fields.PixelHeight = FPixelHeight->value();
+    fields.FontBaseline = FFontBaseline->isChecked();
+    fields.Baseline = FBaseline->value();
+    fields.Mapping = FTable->isChecked()    ? TImportMapping::Table
+                     : FCp1252->isChecked() ? TImportMapping::Cp1252
+                                            : TImportMapping::Range;
+    fields.FirstGlyph = static_cast<std::size_t>(FFirstGlyph->value());
+    fields.FirstChar = FFirstChar->text().toStdString();
+    fields.LastChar = FLastChar->text().toStdString();
+    fields.TableFileName = FTableFile->text().toStdString();
+    std::optional<TFontImportRequest> request = ImportRequest(fields);
+    if (!request) {
+        FDialogs.ShowMessage(ImportCharacterMessage);
     }
     return request;
 }

@@ -3,6 +3,7 @@
 #include "glyphon/core/action_icons.h"
 #include "glyphon/core/actions.h"
 #include "glyphon/core/error_message.h"
+#include "glyphon/core/font_import.h"
 #include "glyphon/core/window_layout.h"
 #include "glyphon/win32/wide_text.h"
 
@@ -163,12 +164,11 @@ HICON MakeIcon(int index, bool disabled)
     return icon;
 }
 
-// Whether the window can run the action now. The Preview Text window and the Import Glyphs dialog
-// are not part of this window yet: their actions show disabled rather than do nothing.
+// Whether the window can run the action now. The Preview Text window is not part of this window
+// yet: its action shows disabled rather than does nothing.
 bool MayRun(const TActionDescription& action, const TEditor& editor)
 {
-    return ActionEnabled(action, editor) && action.WindowCommand != TWindowCommand::ShowPreview &&
-           action.WindowCommand != TWindowCommand::ImportGlyphs;
+    return ActionEnabled(action, editor) && action.WindowCommand != TWindowCommand::ShowPreview;
 }
 
 bool IsArrowKey(WPARAM key)
@@ -196,6 +196,7 @@ TMainForm::TMainForm(HINSTANCE instance, IDialogs& dialogs)
     : FInstance(instance)
     , FDialogs(dialogs)
     , FEditor(dialogs, *this, &FPngCodec)
+    , FImportDialog(dialogs)
 {
     const auto actions = ActionDescriptions();
     for (const TActionDescription& action : actions) {
@@ -472,8 +473,21 @@ void TMainForm::Execute(int actionIndex)
         Close();
         break;
     case TWindowCommand::ShowPreview:
-    case TWindowCommand::ImportGlyphs:
         break;
+    case TWindowCommand::ImportGlyphs:
+        Run([this] { ImportGlyphs(); });
+        break;
+    }
+}
+
+void TMainForm::ImportGlyphs()
+{
+    if (const std::optional<TFontImportRequest> request =
+            FImportDialog.Ask(FHandle, FEditor.State().Font)) {
+        const TImportOutcome outcome = ImportGlyphsFromFont(FEditor, *request);
+        if (outcome.LeftOut) {
+            FDialogs.ShowMessage(outcome.Text);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "glyphon/core/editor.h"
 #include "glyphon/core/editor_view.h"
 #include "glyphon/core/view_render.h"
+#include "glyphon/win32/import_dialog.h"
 #include "glyphon/win32/wic_png_codec.h"
 
 #include <windows.h>
@@ -86,6 +87,8 @@ private:
     void FitClientArea();
     void Execute(int actionIndex);
     void Close();
+    // Asks what to import from a font file and imports it; tells the user what was left out.
+    void ImportGlyphs();
     void SetPanel(int panel, const std::wstring& text);
     const TRgbImage* PictureOf(int viewId) const;
 
@@ -93,6 +96,7 @@ private:
     IDialogs& FDialogs;
     TWicPngCodec FPngCodec;
     TEditor FEditor;
+    TImportGlyphsDialog FImportDialog;
 
     HWND FHandle = nullptr;
     HMENU FMenu = nullptr;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -16,12 +17,27 @@ class TTempDir {
 public:
     TTempDir()
     {
+#ifdef _WIN32
+        // Windows has no mkdtemp: random names until one is new.
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && FPath.empty(); ++attempt) {
+            const std::filesystem::path candidate = std::filesystem::temp_directory_path() /
+                                                    ("gametext_test_" + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate)) {
+                FPath = candidate;
+            }
+        }
+        if (FPath.empty()) {
+            throw std::runtime_error("cannot make a temporary folder");
+        }
+#else
         std::string pattern =
             (std::filesystem::temp_directory_path() / "gametext_test_XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("cannot make a temporary folder");
         }
         FPath = pattern;
+#endif
     }
     ~TTempDir()
     {
@@ -31,8 +47,14 @@ public:
     TTempDir(const TTempDir&) = delete;
     TTempDir& operator=(const TTempDir&) = delete;
 
-    const std::filesystem::path& Path() const { return FPath; }
-    std::string File(const std::string& name) const { return (FPath / name).string(); }
+    const std::filesystem::path& Path() const
+    {
+        return FPath;
+    }
+    std::string File(const std::string& name) const
+    {
+        return (FPath / name).string();
+    }
 
 private:
     std::filesystem::path FPath;

@@ -1,7 +1,7 @@
-// The Windows Imaging Component codec, run as a plain program (there is no GoogleTest for the
-// Windows build): it prints each failed check and exits with 1 when any failed.
+// The Windows Imaging Component codec, as a plain program (see check.h).
 //   glyphon_win32_tests <tests/glyphon folder, as a Windows path>
 #include "glyphon/win32/wic_png_codec.h"
+#include "tests/glyphon/win32/check.h"
 
 #include <cstdio>
 #include <fstream>
@@ -17,19 +17,7 @@
 namespace glyphon {
 namespace {
 
-int Failures = 0;
-std::string Case;
-
-bool Report(bool ok, const char* condition, int line)
-{
-    if (!ok) {
-        ++Failures;
-        std::printf("wic_png_codec_test.cpp:%d: [%s] failed: %s\n", line, Case.c_str(), condition);
-    }
-    return ok;
-}
-
-#define CHECK(condition) Report(static_cast<bool>(condition), #condition, __LINE__)
+using test::Case;
 
 using fontdata::TBgrQuad;
 using fontdata::TBitmap8;
@@ -217,7 +205,7 @@ void FilesOfTheLinuxWindowReadAsThere(const std::string& folder)
         try {
             CheckIndexed(codec.ReadPng(ReadFile(folder + "/" + c.File)), c.Expected);
         } catch (const common::EError& error) {
-            Report(false, error.what(), __LINE__);
+            test::Report(false, error.what(), __FILE__, __LINE__);
         }
     }
 
@@ -313,7 +301,7 @@ void WorksWhateverTheCallersComState()
                 CheckIndexed(codec.ReadPng(codec.WritePng(MakeBitmap(9, 9, Ramp(), index))),
                              {9, 9, 8, Ramp(), index});
             } catch (const common::EError& error) {
-                Report(false, error.what(), __LINE__);
+                test::Report(false, error.what(), __FILE__, __LINE__);
             }
             // A thread left uninitialised takes the multithreaded apartment afresh (a leftover
             // single-threaded one would refuse it); an initialised one is still in its own.
@@ -337,19 +325,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    const std::function<void()> tests[] = {
+    return glyphon::test::RunChecks({
         glyphon::BitmapsComeBackIndexForIndex,
         [&folder] { glyphon::FilesOfTheLinuxWindowReadAsThere(folder); },
         [&folder] { glyphon::DamagedDataIsNoPng(folder); },
         glyphon::WorksWhateverTheCallersComState,
-    };
-    for (const auto& test : tests) {
-        try {
-            test();
-        } catch (const std::exception& error) {
-            glyphon::Report(false, error.what(), __LINE__);
-        }
-    }
-    std::printf("%s\n", glyphon::Failures == 0 ? "all checks passed" : "checks failed");
-    return glyphon::Failures == 0 ? 0 : 1;
+    });
 }
