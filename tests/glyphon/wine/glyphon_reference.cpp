@@ -6,6 +6,8 @@
 //       Starts the editor with <font>, runs the steps, then writes the three views as
 //       sheet.ppm, palette.ppm and glyph.ppm into <out dir>; a save step writes its font there
 //       under the step's name. Exit status 1 when a step did not go as the session expects.
+//   glyphon_reference key <action> [2]
+//       Prints the action's shortcut (its second one with 2) as xdotool names the keys.
 //   glyphon_reference compare <screenshot.ppm> <client left> <client top> <expected dir>
 //       Cuts the three views out of a screenshot of the whole screen, at their places in the
 //       client area whose top-left corner is given, and counts the pixels that differ from
@@ -18,11 +20,14 @@
 //   glyph-drag X Y [X Y]...     left button pressed at the first point, moved through the others
 //                               and released at the last
 //   glyph-ctrl-click X Y        left click with Ctrl held in the glyph view
+//   shortcut ACTION [2]         the action's shortcut (its second one with 2) is pressed
+//   arrow KEY                   an arrow key (Left, Up, Right, Down) is pressed
 //   save-as NAME                Save As onto NAME, a file that exists: the replace question is
 //                               answered Yes
 //   close-no                    the window is closed with unsaved changes; the save question is
 //                               answered No
 #include "fontdata/bitmap8.h"
+#include "glyphon/core/actions.h"
 #include "glyphon/core/dialogs.h"
 #include "glyphon/core/editor.h"
 #include "glyphon/core/editor_view.h"
@@ -151,16 +156,26 @@ std::vector<TStep> ReadSteps(const fs::path& fileName)
         if (!(words >> step.Name)) {
             continue;
         }
-        if (step.Name == "save-as") {
+        // A step names a file, an action or a key first, or gives only numbers.
+        if (step.Name == "save-as" || step.Name == "shortcut" || step.Name == "arrow") {
             words >> step.Text;
-        } else {
-            for (int number = 0; words >> number;) {
-                step.Numbers.push_back(number);
-            }
+        }
+        for (int number = 0; words >> number;) {
+            step.Numbers.push_back(number);
         }
         steps.push_back(std::move(step));
     }
     return steps;
+}
+
+const glyphon::TActionDescription& FindAction(const std::string& name)
+{
+    for (const glyphon::TActionDescription& action : glyphon::ActionDescriptions()) {
+        if (name == action.Name) {
+            return action;
+        }
+    }
+    throw TSessionError("no action " + name);
 }
 
 void CheckArity(const TStep& step, std::size_t count, bool pairs = false)
@@ -195,6 +210,35 @@ void RunStep(glyphon::TEditor& editor, TSessionDialogs& dialogs, const TStep& st
         CheckArity(step, 2);
         editor.CharMouseDown(TMouseButton::Left, {.Ctrl = true, .Left = true}, n[0], n[1]);
         editor.CharMouseUp({.Ctrl = true});
+    } else if (step.Name == "shortcut") {
+        // A shortcut of a disabled action does nothing; one of the window's own commands has no
+        // place in a session.
+        const glyphon::TActionDescription& action = FindAction(step.Text);
+        if (n.size() > 1 || (n.size() == 1 && n[0] != 2)) {
+            throw TSessionError("a shortcut step takes 2 or nothing after the action");
+        }
+        if (action.Command == nullptr) {
+            throw TSessionError(step.Text + " is not an editor command");
+        }
+        if (glyphon::ActionEnabled(action, editor)) {
+            (editor.*action.Command)();
+        }
+    } else if (step.Name == "arrow") {
+        static const std::pair<const char*, glyphon::TArrowKey> Keys[] = {
+            {"Left", glyphon::TArrowKey::Left},
+            {"Up", glyphon::TArrowKey::Up},
+            {"Right", glyphon::TArrowKey::Right},
+            {"Down", glyphon::TArrowKey::Down}};
+        bool known = false;
+        for (const auto& [name, key] : Keys) {
+            if (step.Text == name) {
+                editor.KeyDown(key);
+                known = true;
+            }
+        }
+        if (!known) {
+            throw TSessionError("no arrow key " + step.Text);
+        }
     } else if (step.Name == "save-as") {
         if (step.Text.empty()) {
             throw TSessionError("save-as needs a file name");
@@ -251,6 +295,29 @@ int Replay(const std::string& fontFile, const fs::path& stepsFile, const fs::pat
     glyphon::RenderGlyphView(state.CharDIB, font.Chars[font.CurrentChar].Width, picture);
     WritePpm(picture, outDir / "glyph.ppm");
     return 0;
+}
+
+// ---- Keys ---------------------------------------------------------------------------------
+
+int PrintKey(const std::string& actionName, bool second)
+{
+    const glyphon::TActionDescription& action = FindAction(actionName);
+    const glyphon::TShortcut shortcut = second ? action.SecondShortcut : action.Shortcut;
+    using glyphon::TKey;
+    static const std::pair<TKey, const char*> Names[] = {
+        {TKey::B, "b"},   {TKey::C, "c"},           {TKey::I, "i"},   {TKey::L, "l"},
+        {TKey::N, "n"},   {TKey::O, "o"},           {TKey::P, "p"},   {TKey::S, "s"},
+        {TKey::V, "v"},   {TKey::W, "w"},           {TKey::X, "x"},   {TKey::Y, "y"},
+        {TKey::Z, "z"},   {TKey::Insert, "Insert"}, {TKey::F1, "F1"}, {TKey::F2, "F2"},
+        {TKey::F3, "F3"}, {TKey::F4, "F4"},         {TKey::F5, "F5"}, {TKey::F6, "F6"}};
+    for (const auto& [key, name] : Names) {
+        if (key == shortcut.Key) {
+            std::printf("%s%s%s\n", shortcut.Ctrl ? "ctrl+" : "", shortcut.Shift ? "shift+" : "",
+                        name);
+            return 0;
+        }
+    }
+    throw TSessionError(actionName + " has no such shortcut");
 }
 
 // ---- Compare ------------------------------------------------------------------------------
@@ -322,6 +389,9 @@ int main(int argc, char* argv[])
         const std::vector<std::string> args(argv + 1, argv + argc);
         if (args.size() == 4 && args[0] == "replay") {
             return Replay(args[1], args[2], args[3]);
+        }
+        if ((args.size() == 2 || (args.size() == 3 && args[2] == "2")) && args[0] == "key") {
+            return PrintKey(args[1], args.size() == 3);
         }
         if (args.size() == 5 && args[0] == "compare") {
             return Compare(args[1], ToInt(argv[3]), ToInt(argv[4]), args[4]);

@@ -214,6 +214,16 @@ for line in "${lines[@]}"; do
         move "${glyph[@]}" "${words[1]}" "${words[2]}"
         xdotool keydown ctrl click 1 keyup ctrl
         ;;
+    shortcut)
+        keys="$("$reference" key "${words[1]}" ${words[2]:+"${words[2]}"})" ||
+            fail "no shortcut for ${words[1]}"
+        focus "$main"
+        xdotool key "$keys"
+        ;;
+    arrow)
+        focus "$main"
+        xdotool key "${words[1]}"
+        ;;
     save-as)
         save_as "${words[1]}"
         ;;
