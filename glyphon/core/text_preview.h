@@ -34,6 +34,13 @@ constexpr int PreviewMaxZoom = 8;
 constexpr int PreviewDefaultZoom = 2;
 constexpr const char* PreviewLoadTableCaption = "Load &Table...";
 constexpr const char* PreviewNoTableCaption = "&No Table";
+// Its sizes in pixels: the window when first shown, the text box's height, and beside the
+// picture the gap before the line widths and the room for them.
+constexpr int PreviewWindowWidth = 520;
+constexpr int PreviewWindowHeight = 360;
+constexpr int PreviewTextBoxHeight = 72;
+constexpr int PreviewWidthsGap = 8;
+constexpr int PreviewWidthsRoom = 130;
 
 // The preview window's dialog for a coding table: an existing file, a table or any file.
 TFileDialog PreviewTableDialog();

@@ -14,10 +14,6 @@ namespace glyphon {
 
 namespace {
 
-// Room between the picture and the line widths, and for the widths themselves.
-constexpr int TextGap = 8;
-constexpr int TextRoom = 130;
-
 QImage ToQImage(const TRgbImage& image)
 {
     QImage out(image.Width, image.Height, QImage::Format_RGB32);
@@ -44,13 +40,14 @@ void TPreviewView::Show(const TRgbImage& image, const TPreviewLayout& layout, in
     FImage = ToQImage(image);
     FLayout = layout;
     FZoom = zoom;
-    setFixedSize(TextLeft() + TextRoom, std::max(FImage.height() * FZoom, fontMetrics().height()));
+    setFixedSize(TextLeft() + PreviewWidthsRoom,
+                 std::max(FImage.height() * FZoom, fontMetrics().height()));
     update();
 }
 
 int TPreviewView::TextLeft() const
 {
-    return FImage.width() * FZoom + TextGap;
+    return FImage.width() * FZoom + PreviewWidthsGap;
 }
 
 QString TPreviewView::LineText(int line) const
@@ -66,7 +63,7 @@ void TPreviewView::paintEvent(QPaintEvent*)
     painter.drawImage(QRect(0, 0, FImage.width() * FZoom, FImage.height() * FZoom), FImage);
     const int lineHeight = FLayout.LineHeight * FZoom;
     for (int l = 0; l < static_cast<int>(FLayout.Lines.size()); ++l) {
-        const QRect box(TextLeft(), PreviewLineTop(FLayout, l) * FZoom, TextRoom,
+        const QRect box(TextLeft(), PreviewLineTop(FLayout, l) * FZoom, PreviewWidthsRoom,
                         std::max(lineHeight, fontMetrics().height()));
         painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, LineText(l));
     }
@@ -82,12 +79,12 @@ TPreviewForm::TPreviewForm(const TEditor& editor, IDialogs& dialogs, TRunner run
 
     setObjectName(QStringLiteral("PreviewForm"));
     setWindowTitle(QString::fromUtf8(PreviewCaption));
-    resize(520, 360);
+    resize(PreviewWindowWidth, PreviewWindowHeight);
 
     FText = new QPlainTextEdit(this);
     FText->setObjectName(QStringLiteral("PreviewText"));
     FText->setPlaceholderText(QString::fromUtf8(PreviewTextHint));
-    FText->setFixedHeight(72);
+    FText->setFixedHeight(PreviewTextBoxHeight);
 
     FZoom = new QSpinBox(this);
     FZoom->setObjectName(QStringLiteral("PreviewZoom"));
