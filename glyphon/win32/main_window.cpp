@@ -164,11 +164,10 @@ HICON MakeIcon(int index, bool disabled)
     return icon;
 }
 
-// Whether the window can run the action now. The Preview Text window is not part of this window
-// yet: its action shows disabled rather than does nothing.
+// Whether the window can run the action now.
 bool MayRun(const TActionDescription& action, const TEditor& editor)
 {
-    return ActionEnabled(action, editor) && action.WindowCommand != TWindowCommand::ShowPreview;
+    return ActionEnabled(action, editor);
 }
 
 bool IsArrowKey(WPARAM key)
@@ -197,6 +196,7 @@ TMainForm::TMainForm(HINSTANCE instance, IDialogs& dialogs)
     , FDialogs(dialogs)
     , FEditor(dialogs, *this, &FPngCodec)
     , FImportDialog(dialogs)
+    , FPreview(FEditor, dialogs, [this](const std::function<void()>& handler) { Run(handler); })
 {
     const auto actions = ActionDescriptions();
     for (const TActionDescription& action : actions) {
@@ -473,6 +473,7 @@ void TMainForm::Execute(int actionIndex)
         Close();
         break;
     case TWindowCommand::ShowPreview:
+        Run([this] { FPreview.Show(FHandle); });
         break;
     case TWindowCommand::ImportGlyphs:
         Run([this] { ImportGlyphs(); });
@@ -733,6 +734,8 @@ void TMainForm::DrawChars()
         SetPanel(2, Widen(texts->Decimal));
         SetPanel(3, Widen(texts->Info));
     }
+    // Every glyph change, load and palette change redraws the sheet: the preview follows.
+    FPreview.Refresh();
 }
 
 void TMainForm::DrawChar()

@@ -5,6 +5,7 @@
 #include "glyphon/core/editor_view.h"
 #include "glyphon/core/view_render.h"
 #include "glyphon/win32/import_dialog.h"
+#include "glyphon/win32/preview_window.h"
 #include "glyphon/win32/wic_png_codec.h"
 
 #include <windows.h>
@@ -97,6 +98,7 @@ private:
     TWicPngCodec FPngCodec;
     TEditor FEditor;
     TImportGlyphsDialog FImportDialog;
+    TPreviewWindow FPreview;
 
     HWND FHandle = nullptr;
     HMENU FMenu = nullptr;
