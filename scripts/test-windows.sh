@@ -69,4 +69,4 @@ if [ ${#failed[@]} -gt 0 ]; then
     printf 'FAILED: %s\n' "${failed[@]}" >&2
     exit 1
 fi
-echo "All Windows tests passed."
+echo "All the Windows tests that ran passed."
