@@ -5,9 +5,21 @@
 #   scripts/screenshot.sh                    build (scripts/setup.sh release), then grab
 #   scripts/screenshot.sh --regenerate-font  also render samples/font/dejavu16.fnt anew with
 #                                            tools/fontgen from the installed DejaVu Sans
+#   scripts/screenshot.sh --wine             only docs/glyphon-wine.png: glyphon.exe under Wine
+#                                            with the sample font, as its Wine test shows it
+#                                            (runs scripts/test-windows.sh glyphon)
 # BUILD_DIR=<dir> uses an existing build instead of running the set-up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = "--wine" ]; then
+    scripts/test-windows.sh glyphon
+    mkdir -p docs
+    # The main window (menu bar and client area) as the views test saw it match the core's.
+    cp build/wine-tests/glyphon-wine/views/shown/window-1.png docs/glyphon-wine.png
+    echo "docs/glyphon-wine.png written"
+    exit 0
+fi
 
 build="${BUILD_DIR:-}"
 if [ -z "$build" ]; then
