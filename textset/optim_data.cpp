@@ -4,16 +4,13 @@
 #include "common/file_util.h"
 #include "common/format.h"
 #include "common/int_convert.h"
-#include "common/prefetch.h"
 #include "textset/game_text_set.h"
 #include "textset/message_file.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <functional>
-#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -22,9 +19,22 @@
 namespace textset {
 
 using common::ECreateError;
-using common::Prefetch;
 
 namespace {
+
+// A hint to the processor that memory will be read soon; it changes nothing else. On x86 the
+// instruction is written out: GCC 12 silently drops __builtin_prefetch for addresses computed
+// from a load and a scaled index, which are exactly the ones that matter here.
+inline void Prefetch(const void* address)
+{
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+#elif defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
 
 // The first string of one text: where its characters are, and where it stands in the set.
 struct TFirst {
@@ -270,17 +280,6 @@ void TGameTextSet::SaveOptimData(const std::string& fileName)
     }
 }
 
-namespace {
-
-void AppendNumber(std::string& out, std::int64_t value)
-{
-    char digits[24];
-    const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), value);
-    out.append(digits, end.ptr);
-}
-
-} // namespace
-
 std::string TGameTextSet::SaveOptimDataToBytes()
 {
     // The lines SaveOptimDataToList makes, each followed by CR LF as the list writes them, made
@@ -298,16 +297,16 @@ std::string TGameTextSet::SaveOptimDataToBytes()
         bytes += "[@";
         bytes += item->Name;
         bytes += ',';
-        AppendNumber(bytes, item->Count());
+        bytes += std::to_string(item->Count());
         bytes += "]\r\n";
         for (std::size_t j = 0; j < item->Messages.size(); ++j) {
             const TTextMessage& message = item->Messages[j];
             if (message.Linked) {
-                AppendNumber(bytes, static_cast<std::int64_t>(j));
+                bytes += std::to_string(j);
                 bytes += ',';
                 bytes += message.ParentName;
                 bytes += ',';
-                AppendNumber(bytes, message.ParentIndex);
+                bytes += std::to_string(message.ParentIndex);
                 bytes += "\r\n";
             }
         }
