@@ -4,6 +4,7 @@
 #include "common/prefetch.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -127,20 +128,49 @@ public:
 
     int Count(int backItem) const { return FBack.Item(backItem).Count(); }
 
-    // Whether string index of backItem, as the build encodes it, gives original. readBack gets
-    // the text the build encodes for it; it stays empty when the build has none (a link to a
-    // missing string) or cannot encode it.
-    bool ComesBack(int backItem, int index, std::string_view original,
+    // Where the text the build encodes for string index of backItem is kept: the string itself
+    // or its parent. Item is -1 where a link leads nowhere or names its item by number, which
+    // ComesBack then looks into the way the build does.
+    struct TSlot {
+        int Item = -1;
+        int Index = 0;
+    };
+    TSlot Resolve(int backItem, int index) const
+    {
+        if (index >= Count(backItem)) {
+            return {};
+        }
+        const TTextMessage& message =
+            FBack.Item(backItem).Messages[static_cast<std::size_t>(index)];
+        if (!message.Linked) {
+            return {backItem, index};
+        }
+        if (message.ParentName.empty() || message.ParentName[0] == '#') {
+            return {};
+        }
+        const int parent = FBack.ItemNamed(message.ParentName);
+        if (parent < 0 || message.ParentIndex < 0 || message.ParentIndex >= Count(parent)) {
+            return {};
+        }
+        return {parent, message.ParentIndex};
+    }
+
+    // Whether string index of backItem (kept in slot, from Resolve), as the build encodes it,
+    // gives original. readBack gets the text the build encodes for it; it stays empty when the
+    // build has none (a link to a missing string) or cannot encode it.
+    bool ComesBack(int backItem, int index, TSlot slot, std::string_view original,
                    std::optional<std::u16string_view>& readBack)
     {
         try {
-            const auto [item, at] = StoredAt(backItem, index);
-            const TReadBackString kept = Kept(item, at);
+            if (slot.Item < 0) {
+                const auto [item, at] = StoredAt(backItem, index);
+                slot = {item, at};
+            }
+            const TReadBackString kept = Kept(slot.Item, slot.Index);
             readBack = kept.Filled ? std::u16string_view(FText).substr(kept.Offset, kept.Length)
                                    : std::u16string_view();
             if (kept.SameAsOriginal) {
-                const std::string_view bytes = FOriginals[static_cast<std::size_t>(
-                    FOriginalOf[static_cast<std::size_t>(item)])][static_cast<std::size_t>(at)];
+                const std::string_view bytes = Original(slot);
                 return (bytes.data() == original.data() && bytes.size() == original.size()) ||
                        bytes == original;
             }
@@ -153,34 +183,22 @@ public:
         }
     }
 
-    // Fetches into the cache what ComesBack will read for string index of backItem: its kept
-    // entry and original bytes when ahead is true, else, once those have come, the original bytes
-    // they lead to. A linked string's are anywhere in memory.
-    void Fetch(int backItem, int index, bool ahead) const
+    // Fetches into the cache what ComesBack will read for slot: its kept entry and where its
+    // original bytes are when ahead is true, else, once those have come, the original bytes. A
+    // linked string's are anywhere in memory.
+    void Fetch(TSlot slot, bool ahead) const
     {
-        if (index >= Count(backItem)) {
-            return;
-        }
-        const TTextMessage& message =
-            FBack.Item(backItem).Messages[static_cast<std::size_t>(index)];
-        int item = backItem;
-        int at = index;
-        if (message.Linked) {
-            item = FBack.ItemNamed(message.ParentName);
-            at = message.ParentIndex;
-        }
-        const auto i = static_cast<std::size_t>(item);
-        const auto j = static_cast<std::size_t>(at);
-        if (item < 0 || at < 0 || i >= FKept.size() || j >= FKept[i].size() || FOriginalOf[i] < 0 ||
+        const auto i = static_cast<std::size_t>(slot.Item);
+        const auto j = static_cast<std::size_t>(slot.Index);
+        if (slot.Item < 0 || i >= FKept.size() || j >= FKept[i].size() || FOriginalOf[i] < 0 ||
             j >= FOriginals[static_cast<std::size_t>(FOriginalOf[i])].size()) {
             return;
         }
-        const std::string_view& original = FOriginals[static_cast<std::size_t>(FOriginalOf[i])][j];
         if (ahead) {
             common::Prefetch(&FKept[i][j]);
-            common::Prefetch(&original);
+            common::Prefetch(&Original(slot));
         } else {
-            common::Prefetch(original.data());
+            common::Prefetch(Original(slot).data());
         }
     }
 
@@ -199,6 +217,13 @@ private:
             throw std::out_of_range("link out of bounds");
         }
         return {parent, message.ParentIndex};
+    }
+
+    // The original bytes that a kept string with SameAsOriginal set is known to give.
+    const std::string_view& Original(TSlot slot) const
+    {
+        return FOriginals[static_cast<std::size_t>(FOriginalOf[static_cast<std::size_t>(
+            slot.Item)])][static_cast<std::size_t>(slot.Index)];
     }
 
     TReadBackString Kept(int item, int index) const
@@ -284,15 +309,39 @@ FindLostStringsInLfText(TGameTextSet& set, const UString& lfText, bool optimized
         // Once a string breaks the text file's structure, the later strings of its item are
         // read from the wrong places: a loss among them is blamed on the break.
         bool broken = false;
-        for (int j = 0; j < item.Count() && static_cast<std::size_t>(j) < itemOriginals.size();
-             ++j) {
-            if (backItem >= 0) {
-                back.Fetch(backItem, j + 16, true);
-                back.Fetch(backItem, j + 8, false);
+        const int count = std::min(item.Count(), static_cast<int>(itemOriginals.size()));
+        // Strings are resolved a few ahead of their turn and what they read is fetched in two
+        // steps, so that the memory of linked strings does not keep the loop waiting.
+        constexpr int Ahead = 16;
+        constexpr int Near = 8;
+        std::array<TReadBack::TSlot, 2 * Ahead> slots;
+        auto slot = [&slots](int j) -> TReadBack::TSlot& {
+            return slots[static_cast<std::size_t>(j % (2 * Ahead))];
+        };
+        auto resolve = [&](int j) {
+            if (backItem >= 0 && j < count) {
+                slot(j) = back.Resolve(backItem, j);
+                back.Fetch(slot(j), true);
             }
+        };
+        auto fetchNear = [&](int j) {
+            if (backItem >= 0 && j < count) {
+                back.Fetch(slot(j), false);
+            }
+        };
+        for (int j = 0; j < Ahead; ++j) {
+            resolve(j);
+        }
+        for (int j = 0; j < Near; ++j) {
+            fetchNear(j);
+        }
+        for (int j = 0; j < count; ++j) {
+            resolve(j + Ahead);
+            fetchNear(j + Near);
             std::optional<std::u16string_view> readBack;
             if (backItem >= 0 && j < back.Count(backItem) &&
-                back.ComesBack(backItem, j, itemOriginals[static_cast<std::size_t>(j)], readBack)) {
+                back.ComesBack(backItem, j, slot(j), itemOriginals[static_cast<std::size_t>(j)],
+                               readBack)) {
                 continue;
             }
             std::string reason =
