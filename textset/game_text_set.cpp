@@ -235,6 +235,9 @@ const TTextMessage* TGameTextSet::PeekStoredString(int item, int index) const
     if (!message.Linked) {
         return &message;
     }
+    if (message.ParentName.empty() || message.ParentName[0] == '#') {
+        return nullptr;
+    }
     const int parent = ItemNamed(message.ParentName);
     if (parent < 0 || message.ParentIndex < 0 || message.ParentIndex >= Item(parent).Count()) {
         return nullptr;
