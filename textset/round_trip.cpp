@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -58,8 +59,7 @@ std::string LostReason(const TGameTextSet& set, const UString& text,
 bool SameBytes(std::string_view original, const common::TByteArray& bytes)
 {
     return original.size() == bytes.size() &&
-           std::equal(original.begin(), original.end(), bytes.begin(),
-                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+           (bytes.empty() || std::memcmp(original.data(), bytes.data(), bytes.size()) == 0);
 }
 
 // What the round trip keeps of one string of the read-back set: where its block stands in the

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 // The text file: item headers and string blocks shaped by the structure strings. Positions are
@@ -173,6 +175,9 @@ public:
         while (i < piece.size() && !FEnded) {
             // Most of a text is characters that are written as they are, in one go.
             std::size_t end = i;
+            while (end + 4 <= piece.size() && AllPlain(piece.data() + end)) {
+                end += 4;
+            }
             while (end < piece.size() && IsPlain(piece[end])) {
                 ++end;
             }
@@ -198,6 +203,22 @@ public:
 
 private:
     static bool IsPlain(char16_t c) { return c > u'\r' && c != u'\u2028'; }
+
+    // Whether the four units at units are all plain, tested together: a lane below 000E, or
+    // one equal to 2028, sets its top bit in one of the words tested. A lane may be flagged that
+    // is plain (a borrow from the lane below), never the other way round, and the unit-by-unit
+    // test settles those.
+    static bool AllPlain(const char16_t* units)
+    {
+        constexpr std::uint64_t Ones = 0x0001000100010001;
+        constexpr std::uint64_t Tops = 0x8000800080008000;
+        std::uint64_t word = 0;
+        std::memcpy(&word, units, sizeof(word));
+        const std::uint64_t separators = word ^ (Ones * 0x2028);
+        const std::uint64_t flags =
+            ((word - Ones * 0x000E) & ~word) | ((separators - Ones) & ~separators);
+        return (flags & Tops) == 0;
+    }
 
     // A line break, U+0000 or another control character.
     void Special(char16_t c)
