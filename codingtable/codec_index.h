@@ -31,7 +31,7 @@ public:
         return FDecode.Decode(table, data, size, text, leadBytes, maxLen, stopped);
     }
     // As the text part of TTable::ExportString.
-    std::size_t Encode(const TTable& table, const UString& text, TByteArray& dest,
+    std::size_t Encode(const TTable& table, std::u16string_view text, TByteArray& dest,
                        bool* defaulted = nullptr) const
     {
         return FEncode.Encode(table, text, dest, defaulted);

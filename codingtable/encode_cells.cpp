@@ -151,7 +151,7 @@ std::size_t TEncodeCells::EncodeStep(const TTable& table, const TByteMaskView& m
     return keyLength;
 }
 
-std::size_t TEncodeCells::Encode(const TTable& table, const UString& text, TByteArray& dest,
+std::size_t TEncodeCells::Encode(const TTable& table, std::u16string_view text, TByteArray& dest,
                                  bool* defaulted) const
 {
     bool usedDefault = false;

@@ -26,7 +26,7 @@ public:
     bool Matches(const TCodeTable& table) const;
     // As the text part of TTable::ExportString; the table is the one the cells were built from.
     // *defaulted (when given) is set once some character took the table's DefaultBytes.
-    std::size_t Encode(const TTable& table, const UString& text, TByteArray& dest,
+    std::size_t Encode(const TTable& table, std::u16string_view text, TByteArray& dest,
                        bool* defaulted = nullptr) const;
 
 private:

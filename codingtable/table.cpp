@@ -320,7 +320,7 @@ std::size_t TTable::ImportText(const std::uint8_t* data, std::size_t size, UStri
     return consumed;
 }
 
-std::size_t TTable::ExportString(TByteArray* dest, const UString& text, bool addStop,
+std::size_t TTable::ExportString(TByteArray* dest, std::u16string_view text, bool addStop,
                                  bool* defaulted)
 {
     if (dest == nullptr) {

@@ -104,7 +104,7 @@ public:
     // does not assigned!"; addStop without a stop entry raises "ExportString: Stop data not
     // found!" after the text's bytes were appended. *defaulted (when given) is set once some
     // character of text took DefaultBytes, and left as it was otherwise.
-    std::size_t ExportString(TByteArray* dest, const UString& text, bool addStop,
+    std::size_t ExportString(TByteArray* dest, std::u16string_view text, bool addStop,
                              bool* defaulted = nullptr);
 
     // Index of the first entry at or after from whose Stop is set, or -1. A negative from raises

@@ -87,6 +87,60 @@ int UnmarkedUtf16(std::string_view bytes)
     return little ? 1 : 2;
 }
 
+// The byte order of UTF-16 text (0 for none, 1 for little endian, 2 for big endian) and where
+// its units start, after a byte order mark.
+int Utf16Order(std::string_view bytes, std::size_t& start)
+{
+    auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+    start = 2;
+    if (starts("\xFF\xFE")) {
+        return 1;
+    }
+    if (starts("\xFE\xFF")) {
+        return 2;
+    }
+    start = 0;
+    return starts("\xEF\xBB\xBF") ? 0 : UnmarkedUtf16(bytes);
+}
+
+// The text of a file's bytes in the encoding the reading rules recognise, before it is split.
+std::u16string DecodeText(std::string_view bytes)
+{
+    std::size_t start = 0;
+    if (const int order = Utf16Order(bytes, start); order != 0) {
+        return DecodeUtf16(bytes.substr(start), order == 2);
+    }
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        return Utf8ToUtf16(bytes.substr(3));
+    }
+    // The text ends at a NUL, so what follows one must not decide the code page of what comes
+    // before it.
+    return NarrowToUtf16(bytes.substr(0, bytes.find('\0')));
+}
+
+// Writes the size units that unit(i) gives to out with every line break made one LF, up to the
+// first U+0000. Returns the units written. out may hold the units themselves: it never gets
+// ahead of them.
+template <typename TUnitAt>
+std::size_t JoinLinesWithLf(std::size_t size, TUnitAt unit, char16_t* out)
+{
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t c = unit(i);
+        if (c > u'\r' && c != u'\u2028') {
+            out[written++] = c;
+        } else if (c == u'\0') {
+            break;
+        } else if (c == u'\r') {
+            out[written++] = u'\n';
+            i += i + 1 < size && unit(i + 1) == u'\n' ? 1 : 0;
+        } else {
+            out[written++] = c == u'\u2028' ? u'\n' : c;
+        }
+    }
+    return written;
+}
+
 } // namespace
 
 std::vector<std::u16string> SplitLines(std::u16string_view text)
@@ -104,24 +158,39 @@ void TUnicodeLines::LoadFromFile(const std::string& fileName)
     LoadFromBytes(ReadFileBytes(fileName));
 }
 
+std::u16string DecodeLfText(std::string_view bytes)
+{
+    std::u16string text;
+    std::size_t written = 0;
+    std::size_t start = 0;
+    if (const int order = Utf16Order(bytes, start); order != 0) {
+        // UTF-16, the text file's own encoding, is decoded and joined in one pass.
+        const std::string_view units = bytes.substr(start);
+        const int high = order == 2 ? 0 : 1;
+        text.resize(units.size() / 2);
+        written = JoinLinesWithLf(
+            text.size(),
+            [&units, high](std::size_t i) {
+                return static_cast<char16_t>(
+                    static_cast<unsigned char>(units[2 * i + static_cast<std::size_t>(high)]) << 8 |
+                    static_cast<unsigned char>(units[2 * i + static_cast<std::size_t>(1 - high)]));
+            },
+            text.data());
+    } else {
+        text = DecodeText(bytes);
+        written = JoinLinesWithLf(
+            text.size(), [&text](std::size_t i) { return text[i]; }, text.data());
+    }
+    text.resize(written);
+    if (!text.empty() && text.back() != u'\n') {
+        text += u'\n';
+    }
+    return text;
+}
+
 void TUnicodeLines::LoadFromBytes(std::string_view bytes)
 {
-    auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
-    std::u16string text;
-    if (starts("\xFF\xFE")) {
-        text = DecodeUtf16(bytes.substr(2), false);
-    } else if (starts("\xFE\xFF")) {
-        text = DecodeUtf16(bytes.substr(2), true);
-    } else if (starts("\xEF\xBB\xBF")) {
-        text = Utf8ToUtf16(bytes.substr(3));
-    } else if (const int order = UnmarkedUtf16(bytes); order != 0) {
-        text = DecodeUtf16(bytes, order == 2);
-    } else {
-        // The text ends at a NUL, so what follows one must not decide the code page of what
-        // comes before it.
-        text = NarrowToUtf16(bytes.substr(0, bytes.find('\0')));
-    }
-    SetText(text);
+    SetText(DecodeText(bytes));
 }
 
 std::string TUnicodeLines::SaveToBytes() const

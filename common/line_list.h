@@ -47,4 +47,8 @@ public:
 std::vector<std::u16string> SplitLines(std::u16string_view text);
 std::vector<std::string> SplitLines(std::string_view text);
 
+// The text TUnicodeLines::LoadFromBytes reads from bytes, with every line followed by LF: its
+// lines joined, without the cost of holding them one by one.
+std::u16string DecodeLfText(std::string_view bytes);
+
 } // namespace common

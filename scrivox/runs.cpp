@@ -4,6 +4,7 @@
 #include "common/errors.h"
 #include "common/file_util.h"
 #include "common/format.h"
+#include "common/line_list.h"
 #include "textlayout/text_layout.h"
 #include "textset/game_text_set.h"
 #include "textset/message_file.h"
@@ -145,14 +146,14 @@ void RefuseNameTheTextCannotCarry(const std::string& name, const common::TLogPro
     }
 }
 
-void WarnAboutStringsThatDoNotComeBack(textset::TGameTextSet& set, const std::string& text,
+void WarnAboutStringsThatDoNotComeBack(textset::TGameTextSet& set, const common::UString& lfText,
                                        bool optimized, const std::string& optimData,
                                        const std::vector<std::vector<std::string_view>>& originals,
                                        TConsole& console)
 {
     // What the build would say about the files is summed up in these warnings.
     const std::vector<textset::TLostString> lost =
-        textset::FindLostStrings(set, text, optimized, optimData, originals);
+        textset::FindLostStringsInLfText(set, lfText, optimized, optimData, originals);
     for (const textset::TLostString& string : lost) {
         console.WriteLog(common::Format("%s, string %d will not come back as it was: %s",
                                         {set.Item(string.Item).Name, string.Index, string.Reason}),
@@ -208,9 +209,15 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
                 throw common::ECreateError("Error saving file!", console.LogProc());
             }
         }
-        const std::string text = set.SaveTextToBytes();
-        replacement.Stage(commandLine.Text, text);
-        WarnAboutStringsThatDoNotComeBack(set, text, commandLine.HasOptimizeData(), optimData,
+        common::UString lfText;
+        {
+            const std::string text = set.SaveTextToBytes();
+            replacement.Stage(commandLine.Text, text);
+            // The round trip reads the text as the build decodes it; the file's bytes are not
+            // needed beside it.
+            lfText = common::DecodeLfText(text);
+        }
+        WarnAboutStringsThatDoNotComeBack(set, lfText, commandLine.HasOptimizeData(), optimData,
                                           originals, console);
         replacement.Commit();
     }
@@ -224,18 +231,22 @@ namespace {
 // text loader's precise message.
 std::int64_t CountTextBlocks(std::string_view bytes)
 {
-    const std::string_view marks[] = {"{E}", std::string_view("{\0E\0}\0", 6),
-                                      std::string_view("\0{\0E\0}", 6)};
-    std::int64_t most = 0;
-    for (const std::string_view mark : marks) {
-        std::int64_t count = 0;
-        for (std::size_t at = bytes.find(mark); at != std::string::npos;
-             at = bytes.find(mark, at + 1)) {
-            ++count;
-        }
-        most = std::max(most, count);
+    // One pass from brace to brace: the marks in UTF-16 start with a zero byte that the text
+    // holds at every other place, so searching for each mark on its own would stop everywhere.
+    std::int64_t narrow = 0;
+    std::int64_t little = 0;
+    std::int64_t big = 0;
+    for (std::size_t at = bytes.find('{'); at != std::string_view::npos;
+         at = bytes.find('{', at + 1)) {
+        const std::string_view rest = bytes.substr(at);
+        narrow += rest.substr(0, 3) == "{E}" ? 1 : 0;
+        little += rest.substr(0, 6) == std::string_view("{\0E\0}\0", 6) ? 1 : 0;
+        big +=
+            at > 0 && bytes[at - 1] == '\0' && rest.substr(0, 5) == std::string_view("{\0E\0}", 5)
+                ? 1
+                : 0;
     }
-    return most + 65536;
+    return std::max({narrow, little, big}) + 65536;
 }
 
 } // namespace

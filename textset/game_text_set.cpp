@@ -3,6 +3,8 @@
 #include "common/errors.h"
 #include "common/int_convert.h"
 
+#include <functional>
+
 namespace textset {
 
 using common::ECreateError;
@@ -36,6 +38,71 @@ std::size_t TGameText::Import(codingtable::TTable& table, const std::uint8_t* da
     }
 }
 
+void TItemNameIndex::Add(const std::string& name, int index)
+{
+    // At most half full, so that a lookup of a missing name meets a free slot soon.
+    if (2 * (FUsed + 1) > FSlots.size()) {
+        Grow();
+    }
+    const std::size_t hash = std::hash<std::string>()(name);
+    const std::size_t mask = FSlots.size() - 1;
+    for (std::size_t pos = hash & mask;; pos = (pos + 1) & mask) {
+        TSlot& slot = FSlots[pos];
+        if (slot.Item < 0) {
+            slot.Name = name;
+            slot.Hash = hash;
+            slot.Item = index;
+            ++FUsed;
+            return;
+        }
+        if (slot.Hash == hash && slot.Name == name) {
+            return;
+        }
+    }
+}
+
+int TItemNameIndex::Find(const std::string& name) const
+{
+    if (FSlots.empty()) {
+        return -1;
+    }
+    const std::size_t hash = std::hash<std::string>()(name);
+    const std::size_t mask = FSlots.size() - 1;
+    for (std::size_t pos = hash & mask;; pos = (pos + 1) & mask) {
+        const TSlot& slot = FSlots[pos];
+        if (slot.Item < 0) {
+            return -1;
+        }
+        if (slot.Hash == hash && slot.Name == name) {
+            return slot.Item;
+        }
+    }
+}
+
+void TItemNameIndex::Clear()
+{
+    FSlots.clear();
+    FUsed = 0;
+}
+
+void TItemNameIndex::Grow()
+{
+    std::vector<TSlot> old = std::move(FSlots);
+    FSlots.clear();
+    FSlots.resize(old.empty() ? 16 : 2 * old.size());
+    const std::size_t mask = FSlots.size() - 1;
+    for (TSlot& slot : old) {
+        if (slot.Item < 0) {
+            continue;
+        }
+        std::size_t pos = slot.Hash & mask;
+        while (FSlots[pos].Item >= 0) {
+            pos = (pos + 1) & mask;
+        }
+        FSlots[pos] = std::move(slot);
+    }
+}
+
 TGameTextSet::TGameTextSet(common::TLogProc logProc)
 {
     SetLogProc(std::move(logProc));
@@ -53,8 +120,8 @@ void TGameTextSet::AddItem(const std::string& name)
 {
     auto item = std::make_unique<TGameText>();
     item->Name = name;
-    FNameIndex.try_emplace(name, ItemCount());
     FItems.push_back(std::move(item));
+    FNameIndex.Add(name, ItemCount() - 1);
 }
 
 bool TGameTextSet::AddString(const std::uint8_t* data, std::size_t size, int maxLen,
@@ -83,11 +150,11 @@ void TGameTextSet::AddString(int index, const UString& text)
 
 int TGameTextSet::FindItemByName(const std::string& name)
 {
-    auto found = FNameIndex.find(name);
-    if (found == FNameIndex.end()) {
+    const int found = FNameIndex.Find(name);
+    if (found < 0) {
         throw ECreateError("FindItem: Not found!", LogProc);
     }
-    return found->second;
+    return found;
 }
 
 int TGameTextSet::FindItem(const std::string& name)
@@ -159,10 +226,29 @@ const UString& TGameTextSet::StringRef(int item, int index)
     return message.Text;
 }
 
+const TTextMessage* TGameTextSet::PeekStoredString(int item, int index) const
+{
+    if (item < 0 || item >= ItemCount() || index < 0 || index >= Item(item).Count()) {
+        return nullptr;
+    }
+    const TTextMessage& message = Item(item).Messages[static_cast<std::size_t>(index)];
+    if (!message.Linked) {
+        return &message;
+    }
+    if (message.ParentName.empty() || message.ParentName[0] == '#') {
+        return nullptr;
+    }
+    const int parent = ItemNamed(message.ParentName);
+    if (parent < 0 || message.ParentIndex < 0 || message.ParentIndex >= Item(parent).Count()) {
+        return nullptr;
+    }
+    return &Item(parent).Messages[static_cast<std::size_t>(message.ParentIndex)];
+}
+
 void TGameTextSet::Clear()
 {
     FItems.clear();
-    FNameIndex.clear();
+    FNameIndex.Clear();
 }
 
 std::int64_t TGameTextSet::StringCount() const

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,30 @@ public:
 
 using TGameTextArray = std::vector<std::unique_ptr<TGameText>>;
 
+// The first item of every name, for looking items up by name: a flat table of names and item
+// numbers, compact enough to stay in the cache while millions of linked strings look their
+// parents up (short names are held in the slot itself).
+class TItemNameIndex {
+public:
+    // Records index under name unless an earlier item has that name.
+    void Add(const std::string& name, int index);
+    // The first item named name, or -1.
+    int Find(const std::string& name) const;
+    void Clear();
+
+private:
+    struct TSlot {
+        std::string Name;
+        std::size_t Hash = 0;
+        // -1 marks a free slot.
+        std::int32_t Item = -1;
+    };
+    std::vector<TSlot> FSlots;
+    std::size_t FUsed = 0;
+
+    void Grow();
+};
+
 // The hash the duplicate search files a text under. Equal texts must give equal hashes; unequal
 // texts may share one, as the search compares the texts themselves before it links.
 using TTextHash = std::size_t (*)(std::u16string_view text);
@@ -85,6 +110,11 @@ public:
     // or fewer strings than its unlinked ones. The messages of the lenient loader come first,
     // then an error naming the line of the text file, the item and the string.
     bool RefuseDamagedText = false;
+    // When set, the text loader hands every string block it reads to BlockSink instead of
+    // storing it: the item, the string's index and the block, a view into the text being loaded
+    // that lives as long as that text. The string's own Text stays as it was (empty for a string
+    // that plain mode adds), and every check of the loader runs as without a sink.
+    std::function<void(int item, int index, std::u16string_view block)> BlockSink;
 
     // Installs logProc, the byte mask "{%2x}" and the default structure strings. The coding
     // table itself is loaded later with LoadTableFromFile.
@@ -109,6 +139,8 @@ public:
     // The index of the first item named name, or of item n for "#n" (any integer form). Never
     // negative: every failure is an error.
     int FindItem(const std::string& name);
+    // The first item named name, or -1; a "#n" name is looked up as a name. Logs nothing.
+    int ItemNamed(const std::string& name) const { return FNameIndex.Find(name); }
     // The stored text of string index of the item parentName names; a link is not followed.
     UString GetLinkedText(const std::string& parentName, int index);
     // Marks string index of item item as a duplicate; its Text stays. Callers pass valid indices.
@@ -117,6 +149,10 @@ public:
     UString GetString(int item, int index);
     // The same text without a copy; valid until the set changes.
     const UString& StringRef(int item, int index);
+    // The string whose Text StringRef gives for string index of item, or nullptr where StringRef
+    // would fail or the parent is named by number. Logs nothing, so that loops may look strings
+    // up ahead of their turn and fetch them into the cache.
+    const TTextMessage* PeekStoredString(int item, int index) const;
     void Clear();
 
     int ItemCount() const { return static_cast<int>(FItems.size()); }
@@ -144,6 +180,8 @@ public:
     // Error "LoadTextFromList: List does not assigned!" for a null list.
     void LoadTextFromList(const common::TUnicodeLines* list, bool optimized);
     void LoadTextFromString(const UString& text, bool optimized);
+    // A text whose lines all end in LF alone, as common::DecodeLfText gives it.
+    void LoadLfText(const UString& content, bool optimized);
     // Reads the string blocks of item item from the 1-based position pos of text (CR already
     // removed); pos moves past what was read.
     void LoadItem(const UString& text, int& pos, int item, bool optimized);
@@ -182,14 +220,12 @@ private:
     // Where AddString decodes before the text gets its own string.
     UString FDecodeBuffer;
     // First index of every name, for FindItem; extended as items are added.
-    std::unordered_map<std::string, int> FNameIndex;
+    TItemNameIndex FNameIndex;
 
     int FindItemByName(const std::string& name);
     const UString& LinkedTextRef(const std::string& parentName, int index);
     // Refuses a text holding U+0000; returns at least the UTF-16 units of the text file.
     std::int64_t CheckTextsForSaving();
-    // Parses a text whose lines end in LF alone.
-    void LoadCleanText(const UString& content, bool optimized);
     void LoadHeader(const UString& header, int headerPos, int& pos, const UString& content,
                     bool optimized);
     // The errors of a strict load that no single item shows: a text without any item header, or

@@ -1,6 +1,7 @@
 #include "textset/message_file.h"
 
 #include "common/errors.h"
+#include "common/prefetch.h"
 
 namespace textset {
 
@@ -103,6 +104,31 @@ std::size_t BuildMessageFile(TGameTextSet& set, common::TByteArray& buffer, int 
                            set.LogProc);
     }
     const auto entries = static_cast<std::size_t>(count);
+    // A linked string's text lies anywhere in the set. Strings are looked up ahead of their turn
+    // and fetched in two steps, the string first, then its text, so that the encoder does not
+    // wait for memory one string at a time.
+    constexpr std::size_t StringAhead = 16;
+    constexpr std::size_t TextAhead = 8;
+    auto fetchString = [&set, item, entries](std::size_t i) {
+        if (i < entries) {
+            if (const TTextMessage* stored = set.PeekStoredString(item, static_cast<int>(i))) {
+                common::Prefetch(stored);
+            }
+        }
+    };
+    auto fetchText = [&set, item, entries](std::size_t i) {
+        if (i < entries) {
+            if (const TTextMessage* stored = set.PeekStoredString(item, static_cast<int>(i))) {
+                common::Prefetch(stored->Text.data());
+            }
+        }
+    };
+    for (std::size_t i = 0; i < StringAhead; ++i) {
+        fetchString(i);
+        if (i < TextAhead) {
+            fetchText(i);
+        }
+    }
     buffer.assign(MessageHeaderSize + MessageEntrySize * entries, 0);
     buffer[4] = 'T';
     buffer[5] = 'E';
@@ -110,6 +136,8 @@ std::size_t BuildMessageFile(TGameTextSet& set, common::TByteArray& buffer, int 
     buffer[7] = 'T';
     WriteWord(buffer, 8, 4u | static_cast<std::uint64_t>(count) << 8);
     for (std::size_t i = 0; i < entries; ++i) {
+        fetchString(i + StringAhead);
+        fetchText(i + TextAhead);
         const std::size_t entry = MessageHeaderSize + MessageEntrySize * i;
         WriteWord(buffer, entry, buffer.size());
         WriteWord(buffer, entry + 8, buffer.size());

@@ -282,9 +282,37 @@ void TGameTextSet::SaveOptimData(const std::string& fileName)
 
 std::string TGameTextSet::SaveOptimDataToBytes()
 {
-    common::TNarrowLines list;
-    SaveOptimDataToList(&list, false);
-    return list.SaveToBytes();
+    // The lines SaveOptimDataToList makes, each followed by CR LF as the list writes them, made
+    // straight into the bytes: a big game has hundreds of thousands of link lines.
+    std::size_t size = 0;
+    for (const auto& item : FItems) {
+        size += item->Name.size() + 20;
+        for (const TTextMessage& message : item->Messages) {
+            size += message.Linked ? message.ParentName.size() + 26 : 0;
+        }
+    }
+    std::string bytes;
+    bytes.reserve(size);
+    for (const auto& item : FItems) {
+        bytes += "[@";
+        bytes += item->Name;
+        bytes += ',';
+        bytes += std::to_string(item->Count());
+        bytes += "]\r\n";
+        for (std::size_t j = 0; j < item->Messages.size(); ++j) {
+            const TTextMessage& message = item->Messages[j];
+            if (message.Linked) {
+                bytes += std::to_string(j);
+                bytes += ',';
+                bytes += message.ParentName;
+                bytes += ',';
+                bytes += std::to_string(message.ParentIndex);
+                bytes += "\r\n";
+            }
+        }
+        bytes += "\r\n";
+    }
+    return bytes;
 }
 
 void TGameTextSet::LoadOptimData(const std::string& fileName, std::int64_t unlinkedBudget)

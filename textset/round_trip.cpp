@@ -1,19 +1,27 @@
 #include "textset/round_trip.h"
 
 #include "common/encoding.h"
+#include "common/prefetch.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace textset {
 
 namespace {
 
-// Why a string's text does not come back, in the translator's words. readBack is null when the
+// Why a string's text does not come back, in the translator's words. readBack is empty when the
 // read-back text holds nothing in its place.
-std::string LostReason(const TGameTextSet& set, const UString& text, const UString* readBack,
-                       bool readable)
+std::string LostReason(const TGameTextSet& set, const UString& text,
+                       const std::optional<std::u16string_view>& readBack, bool readable)
 {
     if (text.rfind(set.ItemPrefix, 0) == 0 ||
         text.rfind(set.StringsSeparator + set.ItemPrefix, 0) == 0) {
@@ -34,7 +42,7 @@ std::string LostReason(const TGameTextSet& set, const UString& text, const UStri
     if (!readable) {
         return "another string breaks the text file, so that the build refuses it";
     }
-    if (readBack == nullptr) {
+    if (!readBack) {
         return "an earlier string breaks the text file, so that this one is lost";
     }
     if (*readBack != text) {
@@ -51,9 +59,229 @@ std::string LostReason(const TGameTextSet& set, const UString& text, const UStri
 bool SameBytes(std::string_view original, const common::TByteArray& bytes)
 {
     return original.size() == bytes.size() &&
-           std::equal(original.begin(), original.end(), bytes.begin(),
-                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+           (bytes.empty() || std::memcmp(original.data(), bytes.data(), bytes.size()) == 0);
 }
+
+// What the round trip keeps of one string of the read-back set: where its block stands in the
+// text, and whether the block's bytes are known to equal the original bytes of the string at the
+// same place in the set's item of that name. Strings that come back need nothing more, so the
+// read-back strings are neither copied nor encoded a second time.
+struct TReadBackString {
+    std::uint32_t Offset = 0;
+    std::uint32_t Length = 0;
+    bool Filled = false;
+    bool SameAsOriginal = false;
+};
+
+// The read-back set as the build holds it, with the strings' texts left in the text they were
+// read from. Every block is encoded as it is read, while it is in the cache.
+class TReadBack {
+public:
+    TReadBack(TGameTextSet& set, const UString& lfText,
+              const std::vector<std::vector<std::string_view>>& originals)
+        : FBack(nullptr)
+        , FText(lfText)
+        , FOriginals(originals)
+    {
+        FBack.Table = set.Table;
+        FBack.TableChanged();
+        common::TByteArray questionMark;
+        FBack.TextToBytes(u"?", questionMark);
+        FBack.DefaultBytes = questionMark;
+        // The build writes each item to the file of its name; the first item of a name is the
+        // one compared.
+        for (int i = set.ItemCount() - 1; i >= 0; --i) {
+            FSetItems[set.Item(i).Name] = i;
+        }
+        FBack.BlockSink = [this](int item, int index, std::u16string_view block) {
+            Keep(item, index, block);
+        };
+    }
+
+    // The read-back set's sink points here.
+    TReadBack(const TReadBack&) = delete;
+    TReadBack& operator=(const TReadBack&) = delete;
+
+    // Reads the files as the build does; false when the build would refuse them.
+    bool Load(bool optimized, std::string_view optimData)
+    {
+        try {
+            if (optimized) {
+                FBack.LoadOptimDataFromBytes(optimData);
+            }
+            FBack.LoadLfText(FText, optimized);
+        } catch (const std::exception&) {
+            return false;
+        }
+        for (int i = FBack.ItemCount() - 1; i >= 0; --i) {
+            FBackItems[FBack.Item(i).Name] = i;
+        }
+        return true;
+    }
+
+    // The read-back item holding the strings of the set's item called name, or -1.
+    int BackItem(const std::string& name) const
+    {
+        const auto found = FBackItems.find(name);
+        return found == FBackItems.end() ? -1 : found->second;
+    }
+
+    int Count(int backItem) const { return FBack.Item(backItem).Count(); }
+
+    // Where the text the build encodes for string index of backItem is kept: the string itself
+    // or its parent. Item is -1 where a link leads nowhere or names its item by number, which
+    // ComesBack then looks into the way the build does.
+    struct TSlot {
+        int Item = -1;
+        int Index = 0;
+    };
+    TSlot Resolve(int backItem, int index) const
+    {
+        if (index >= Count(backItem)) {
+            return {};
+        }
+        const TTextMessage& message =
+            FBack.Item(backItem).Messages[static_cast<std::size_t>(index)];
+        if (!message.Linked) {
+            return {backItem, index};
+        }
+        if (message.ParentName.empty() || message.ParentName[0] == '#') {
+            return {};
+        }
+        const int parent = FBack.ItemNamed(message.ParentName);
+        if (parent < 0 || message.ParentIndex < 0 || message.ParentIndex >= Count(parent)) {
+            return {};
+        }
+        return {parent, message.ParentIndex};
+    }
+
+    // Whether string index of backItem (kept in slot, from Resolve), as the build encodes it,
+    // gives original. readBack gets the text the build encodes for it; it stays empty when the
+    // build has none (a link to a missing string) or cannot encode it.
+    bool ComesBack(int backItem, int index, TSlot slot, std::string_view original,
+                   std::optional<std::u16string_view>& readBack)
+    {
+        try {
+            if (slot.Item < 0) {
+                const auto [item, at] = StoredAt(backItem, index);
+                slot = {item, at};
+            }
+            const TReadBackString kept = Kept(slot.Item, slot.Index);
+            readBack = kept.Filled ? std::u16string_view(FText).substr(kept.Offset, kept.Length)
+                                   : std::u16string_view();
+            if (kept.SameAsOriginal) {
+                const std::string_view bytes = Original(slot);
+                return (bytes.data() == original.data() && bytes.size() == original.size()) ||
+                       bytes == original;
+            }
+            FBytes.clear();
+            FBack.ExportString(&FBytes, *readBack, true);
+            return SameBytes(original, FBytes);
+        } catch (const std::exception&) {
+            readBack.reset();
+            return false;
+        }
+    }
+
+    // Fetches into the cache what ComesBack will read for slot: its kept entry and where its
+    // original bytes are when ahead is true, else, once those have come, the original bytes. A
+    // linked string's are anywhere in memory.
+    void Fetch(TSlot slot, bool ahead) const
+    {
+        const auto i = static_cast<std::size_t>(slot.Item);
+        const auto j = static_cast<std::size_t>(slot.Index);
+        if (slot.Item < 0 || i >= FKept.size() || j >= FKept[i].size() || FOriginalOf[i] < 0 ||
+            j >= FOriginals[static_cast<std::size_t>(FOriginalOf[i])].size()) {
+            return;
+        }
+        if (ahead) {
+            common::Prefetch(&FKept[i][j]);
+            common::Prefetch(&Original(slot));
+        } else {
+            common::Prefetch(Original(slot).data());
+        }
+    }
+
+private:
+    // The string whose stored text the build encodes for string index of item: the string
+    // itself, or the one it links to (a link is not followed further). Throws when the link
+    // leads nowhere.
+    std::pair<int, int> StoredAt(int item, int index)
+    {
+        const TTextMessage& message = FBack.Item(item).Messages[static_cast<std::size_t>(index)];
+        if (!message.Linked) {
+            return {item, index};
+        }
+        const int parent = FBack.FindItem(message.ParentName);
+        if (message.ParentIndex < 0 || message.ParentIndex >= FBack.Item(parent).Count()) {
+            throw std::out_of_range("link out of bounds");
+        }
+        return {parent, message.ParentIndex};
+    }
+
+    // The original bytes that a kept string with SameAsOriginal set is known to give.
+    const std::string_view& Original(TSlot slot) const
+    {
+        return FOriginals[static_cast<std::size_t>(FOriginalOf[static_cast<std::size_t>(
+            slot.Item)])][static_cast<std::size_t>(slot.Index)];
+    }
+
+    TReadBackString Kept(int item, int index) const
+    {
+        const auto i = static_cast<std::size_t>(item);
+        const auto j = static_cast<std::size_t>(index);
+        return i < FKept.size() && j < FKept[i].size() ? FKept[i][j] : TReadBackString();
+    }
+
+    void Keep(int item, int index, std::u16string_view block)
+    {
+        const auto i = static_cast<std::size_t>(item);
+        const auto j = static_cast<std::size_t>(index);
+        if (i >= FKept.size()) {
+            FKept.resize(i + 1);
+            FOriginalOf.resize(i + 1, Unknown);
+        }
+        if (FOriginalOf[i] == Unknown) {
+            const auto found = FSetItems.find(FBack.Item(item).Name);
+            FOriginalOf[i] = found == FSetItems.end() ? None : found->second;
+        }
+        std::vector<TReadBackString>& kept = FKept[i];
+        if (j >= kept.size()) {
+            kept.resize(std::max(j + 1, static_cast<std::size_t>(FBack.Item(item).Count())));
+        }
+        TReadBackString& entry = kept[j];
+        entry.Offset = static_cast<std::uint32_t>(block.data() - FText.data());
+        entry.Length = static_cast<std::uint32_t>(block.size());
+        entry.Filled = true;
+        entry.SameAsOriginal = false;
+        const int original = FOriginalOf[i];
+        if (original < 0 || j >= FOriginals[static_cast<std::size_t>(original)].size()) {
+            return;
+        }
+        try {
+            FBytes.clear();
+            FBack.ExportString(&FBytes, block, true);
+            entry.SameAsOriginal =
+                SameBytes(FOriginals[static_cast<std::size_t>(original)][j], FBytes);
+        } catch (const std::exception&) {
+            // Left to the comparison, which meets the same failure.
+        }
+    }
+
+    static constexpr int Unknown = -2;
+    static constexpr int None = -1;
+
+    TGameTextSet FBack;
+    const UString& FText;
+    const std::vector<std::vector<std::string_view>>& FOriginals;
+    std::unordered_map<std::string, int> FSetItems;
+    std::unordered_map<std::string, int> FBackItems;
+    // Per read-back item: its strings, and the set's item of its name (None, or Unknown before
+    // its first block).
+    std::vector<std::vector<TReadBackString>> FKept;
+    std::vector<int> FOriginalOf;
+    common::TByteArray FBytes;
+};
 
 } // namespace
 
@@ -62,56 +290,62 @@ FindLostStrings(TGameTextSet& set, std::string_view text, bool optimized,
                 std::string_view optimData,
                 const std::vector<std::vector<std::string_view>>& originals)
 {
-    TGameTextSet back(nullptr);
-    back.Table = set.Table;
-    back.TableChanged();
-    common::TByteArray questionMark;
-    back.TextToBytes(u"?", questionMark);
-    back.DefaultBytes = questionMark;
-    bool readable = true;
-    try {
-        if (optimized) {
-            back.LoadOptimDataFromBytes(optimData);
-        }
-        back.LoadTextFromBytes(text, optimized);
-    } catch (const std::exception&) {
-        readable = false;
-    }
-    // The build writes each item to the file of its name; the first item of a name is the one
-    // compared.
-    std::unordered_map<std::string, int> backItems;
-    for (int i = back.ItemCount() - 1; readable && i >= 0; --i) {
-        backItems[back.Item(i).Name] = i;
-    }
+    return FindLostStringsInLfText(set, common::DecodeLfText(text), optimized, optimData,
+                                   originals);
+}
+
+std::vector<TLostString>
+FindLostStringsInLfText(TGameTextSet& set, const UString& lfText, bool optimized,
+                        std::string_view optimData,
+                        const std::vector<std::vector<std::string_view>>& originals)
+{
+    TReadBack back(set, lfText, originals);
+    const bool readable = back.Load(optimized, optimData);
     std::vector<TLostString> lost;
-    common::TByteArray bytes;
     for (int i = 0; i < set.ItemCount() && static_cast<std::size_t>(i) < originals.size(); ++i) {
         const TGameText& item = set.Item(i);
         const std::vector<std::string_view>& itemOriginals = originals[static_cast<std::size_t>(i)];
-        const auto found = backItems.find(item.Name);
-        const int backItem = found == backItems.end() ? -1 : found->second;
+        const int backItem = readable ? back.BackItem(item.Name) : -1;
         // Once a string breaks the text file's structure, the later strings of its item are
         // read from the wrong places: a loss among them is blamed on the break.
         bool broken = false;
-        for (int j = 0; j < item.Count() && static_cast<std::size_t>(j) < itemOriginals.size();
-             ++j) {
-            const UString* readBack = nullptr;
-            bool same = false;
-            if (backItem >= 0 && j < back.Item(backItem).Count()) {
-                try {
-                    readBack = &back.StringRef(backItem, j);
-                    bytes.clear();
-                    back.ExportString(&bytes, *readBack, true);
-                    same = SameBytes(itemOriginals[static_cast<std::size_t>(j)], bytes);
-                } catch (const std::exception&) {
-                    readBack = nullptr;
-                }
+        const int count = std::min(item.Count(), static_cast<int>(itemOriginals.size()));
+        // Strings are resolved a few ahead of their turn and what they read is fetched in two
+        // steps, so that the memory of linked strings does not keep the loop waiting.
+        constexpr int Ahead = 16;
+        constexpr int Near = 8;
+        std::array<TReadBack::TSlot, 2 * Ahead> slots;
+        auto slot = [&slots](int j) -> TReadBack::TSlot& {
+            return slots[static_cast<std::size_t>(j % (2 * Ahead))];
+        };
+        auto resolve = [&](int j) {
+            if (backItem >= 0 && j < count) {
+                slot(j) = back.Resolve(backItem, j);
+                back.Fetch(slot(j), true);
             }
-            if (same) {
+        };
+        auto fetchNear = [&](int j) {
+            if (backItem >= 0 && j < count) {
+                back.Fetch(slot(j), false);
+            }
+        };
+        for (int j = 0; j < Ahead; ++j) {
+            resolve(j);
+        }
+        for (int j = 0; j < Near; ++j) {
+            fetchNear(j);
+        }
+        for (int j = 0; j < count; ++j) {
+            resolve(j + Ahead);
+            fetchNear(j + Near);
+            std::optional<std::u16string_view> readBack;
+            if (backItem >= 0 && j < back.Count(backItem) &&
+                back.ComesBack(backItem, j, slot(j), itemOriginals[static_cast<std::size_t>(j)],
+                               readBack)) {
                 continue;
             }
             std::string reason =
-                LostReason(set, set.StringRef(i, j), broken ? nullptr : readBack, readable);
+                LostReason(set, set.StringRef(i, j), broken ? std::nullopt : readBack, readable);
             broken = broken || reason.find("text file") != std::string::npos;
             lost.push_back({i, j, std::move(reason)});
         }

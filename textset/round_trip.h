@@ -26,4 +26,11 @@ FindLostStrings(TGameTextSet& set, std::string_view text, bool optimized,
                 std::string_view optimData,
                 const std::vector<std::vector<std::string_view>>& originals);
 
+// The same for the text file's text as common::DecodeLfText gives it, so that a caller may let
+// go of the file's bytes first.
+std::vector<TLostString>
+FindLostStringsInLfText(TGameTextSet& set, const UString& lfText, bool optimized,
+                        std::string_view optimData,
+                        const std::vector<std::vector<std::string_view>>& originals);
+
 } // namespace textset

@@ -8,7 +8,10 @@
 #include "textset/game_text_set.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 // The text file: item headers and string blocks shaped by the structure strings. Positions are
@@ -158,32 +161,34 @@ namespace {
 // result equals that of the whole text without the whole text or its lines in memory.
 class TTextFileWriter {
 public:
+    // Room for unitsBound units is reserved, not filled: pages the text does not reach are never
+    // touched.
     explicit TTextFileWriter(std::size_t unitsBound)
     {
-        FBytes.resize(2 + 2 * unitsBound);
+        FBytes.reserve(2 + 2 * unitsBound);
         Unit(0xFEFF);
     }
 
     void Put(std::u16string_view piece)
     {
-        for (char16_t c : piece) {
-            if (FEnded || c == u'\0') {
-                FEnded = true;
-                return;
+        std::size_t i = 0;
+        while (i < piece.size() && !FEnded) {
+            // Most of a text is characters that are written as they are, in one go.
+            std::size_t end = i;
+            while (end + 4 <= piece.size() && AllPlain(piece.data() + end)) {
+                end += 4;
             }
-            if (c == u'\n' && FAfterCR) {
+            while (end < piece.size() && IsPlain(piece[end])) {
+                ++end;
+            }
+            if (end > i) {
+                Units(piece.substr(i, end - i));
                 FAfterCR = false;
+                FOpenLine = true;
+                i = end;
                 continue;
             }
-            FAfterCR = c == u'\r';
-            if (c == u'\r' || c == u'\n' || c == u'\u2028') {
-                Unit(u'\r');
-                Unit(u'\n');
-                FOpenLine = false;
-            } else {
-                Unit(c);
-                FOpenLine = true;
-            }
+            Special(piece[i++]);
         }
     }
 
@@ -193,23 +198,68 @@ public:
             Unit(u'\r');
             Unit(u'\n');
         }
-        FBytes.resize(FSize);
         return std::move(FBytes);
     }
 
 private:
+    static bool IsPlain(char16_t c) { return c > u'\r' && c != u'\u2028'; }
+
+    // Whether the four units at units are all plain, tested together: a lane below 000E, or
+    // one equal to 2028, sets its top bit in one of the words tested. A lane may be flagged that
+    // is plain (a borrow from the lane below), never the other way round, and the unit-by-unit
+    // test settles those.
+    static bool AllPlain(const char16_t* units)
+    {
+        constexpr std::uint64_t Ones = 0x0001000100010001;
+        constexpr std::uint64_t Tops = 0x8000800080008000;
+        std::uint64_t word = 0;
+        std::memcpy(&word, units, sizeof(word));
+        const std::uint64_t separators = word ^ (Ones * 0x2028);
+        const std::uint64_t flags =
+            ((word - Ones * 0x000E) & ~word) | ((separators - Ones) & ~separators);
+        return (flags & Tops) == 0;
+    }
+
+    // A line break, U+0000 or another control character.
+    void Special(char16_t c)
+    {
+        if (FEnded || c == u'\0') {
+            FEnded = true;
+            return;
+        }
+        if (c == u'\n' && FAfterCR) {
+            FAfterCR = false;
+            return;
+        }
+        FAfterCR = c == u'\r';
+        if (c == u'\r' || c == u'\n' || c == u'\u2028') {
+            Unit(u'\r');
+            Unit(u'\n');
+            FOpenLine = false;
+        } else {
+            Unit(c);
+            FOpenLine = true;
+        }
+    }
+
+    void Units(std::u16string_view units)
+    {
+        if constexpr (std::endian::native == std::endian::little) {
+            FBytes.append(reinterpret_cast<const char*>(units.data()), 2 * units.size());
+        } else {
+            for (const char16_t c : units) {
+                Unit(c);
+            }
+        }
+    }
+
     void Unit(char16_t c)
     {
-        if (FSize + 2 > FBytes.size()) {
-            FBytes.resize(2 * FBytes.size() + 2);
-        }
-        FBytes[FSize] = static_cast<char>(c & 0xFF);
-        FBytes[FSize + 1] = static_cast<char>(c >> 8);
-        FSize += 2;
+        const char bytes[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        FBytes.append(bytes, 2);
     }
 
     std::string FBytes;
-    std::size_t FSize = 0;
     bool FAfterCR = false;
     bool FOpenLine = false;
     bool FEnded = false;
@@ -233,20 +283,40 @@ void TGameTextSet::SaveTextToFile(const std::string& fileName)
 
 std::string TGameTextSet::SaveTextToBytes()
 {
-    TTextFileWriter writer(static_cast<std::size_t>(CheckTextsForSaving()));
     const std::string prefix = common::Utf16ToNarrow(ItemPrefix);
     const std::string delimiter = common::Utf16ToNarrow(ItemInfoDelimiter);
     const std::string postfix = common::Utf16ToNarrow(ItemPostfix);
+    // Every unit at most doubles (a line break becomes CR LF); a name takes at most one unit per
+    // byte and a count at most 11. The room is only reserved, so the bound may be generous.
+    const std::size_t block = StringsEndDelimiter.size() + StringsSeparator.size();
+    std::size_t units = 1;
+    for (const auto& item : FItems) {
+        units += ItemPrefix.size() + item->Name.size() + ItemInfoDelimiter.size() + 11 +
+                 ItemPostfix.size();
+        for (const TTextMessage& message : item->Messages) {
+            units += message.Linked ? 0 : message.Text.size() + block;
+        }
+    }
+    TTextFileWriter writer(2 * units);
     for (const auto& item : FItems) {
         writer.Put(common::NarrowToUtf16(
             common::Format("%s%s%s%d%s", {prefix, item->Name, delimiter,
                                           static_cast<std::int64_t>(item->Count()), postfix})));
-        for (const auto& message : item->Messages) {
-            if (!message.Linked) {
-                writer.Put(message.Text);
-                writer.Put(StringsEndDelimiter);
-                writer.Put(StringsSeparator);
+        for (std::size_t j = 0; j < item->Messages.size(); ++j) {
+            const TTextMessage& message = item->Messages[j];
+            if (message.Linked) {
+                continue;
             }
+            // The line list ends its text at U+0000, which would silently drop every string
+            // after it; such a text is refused instead.
+            if (message.Text.find(u'\0') != UString::npos) {
+                throw ECreateError(
+                    "SaveTextToList: String %d of %s holds U+0000, which a text file cannot keep!",
+                    {static_cast<std::int64_t>(j), item->Name}, LogProc);
+            }
+            writer.Put(message.Text);
+            writer.Put(StringsEndDelimiter);
+            writer.Put(StringsSeparator);
         }
     }
     return writer.Finish();
@@ -262,23 +332,8 @@ void TGameTextSet::LoadTextFromFile(const std::string& fileName, bool optimized)
 
 void TGameTextSet::LoadTextFromBytes(std::string_view bytes, bool optimized)
 {
-    // The lines joined with LF alone are the list's text without its CRs (a line never holds
-    // one), and the lines are freed before the text is parsed.
-    UString content;
-    {
-        common::TUnicodeLines list;
-        list.LoadFromBytes(bytes);
-        std::size_t length = 0;
-        for (const auto& line : list.Lines) {
-            length += line.size() + 1;
-        }
-        content.reserve(length);
-        for (const auto& line : list.Lines) {
-            content += line;
-            content += u'\n';
-        }
-    }
-    LoadCleanText(content, optimized);
+    // The list's lines joined with LF alone are its text without CRs (a line never holds one).
+    LoadLfText(common::DecodeLfText(bytes), optimized);
 }
 
 void TGameTextSet::LoadTextFromList(const common::TUnicodeLines* list, bool optimized)
@@ -291,10 +346,10 @@ void TGameTextSet::LoadTextFromList(const common::TUnicodeLines* list, bool opti
 
 void TGameTextSet::LoadTextFromString(const UString& text, bool optimized)
 {
-    LoadCleanText(RemoveCR(text), optimized);
+    LoadLfText(RemoveCR(text), optimized);
 }
 
-void TGameTextSet::LoadCleanText(const UString& content, bool optimized)
+void TGameTextSet::LoadLfText(const UString& content, bool optimized)
 {
     if (!CheckStructure()) {
         throw ECreateError("LoadTextFromString: Invalid structure string(s)!", LogProc);
@@ -474,7 +529,8 @@ void TGameTextSet::LoadItem(const UString& text, int& pos, int item, bool optimi
         if (endPos == 0) {
             throw ECreateError("LoadItem: Unterminated string block!", LogProc);
         }
-        UString block = Slice(text, pos, endPos);
+        const std::u16string_view block = std::u16string_view(text).substr(
+            static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(endPos - pos));
         if (optimized) {
             last = NextParent(item, last);
             if (last == -1 && Item(item).Pending > 0) {
@@ -485,9 +541,16 @@ void TGameTextSet::LoadItem(const UString& text, int& pos, int item, bool optimi
             if (last == -1) {
                 throw ECreateError("LoadItem: Too many strings in %s!", {Item(item).Name}, LogProc);
             }
-            Item(item).Messages[static_cast<std::size_t>(last)].Text = std::move(block);
+            if (BlockSink) {
+                BlockSink(item, last, block);
+            } else {
+                Item(item).Messages[static_cast<std::size_t>(last)].Text = block;
+            }
+        } else if (BlockSink) {
+            AddString(item, UString());
+            BlockSink(item, Item(item).Count() - 1, block);
         } else {
-            AddString(item, block);
+            AddString(item, UString(block));
         }
         ++FBlockString;
         pos = endPos + endLength;

@@ -11,6 +11,27 @@ using std::string_literals::operator""s;
 
 using TLines = std::vector<std::u16string>;
 
+// The lines as DecodeLfText gives them: each followed by LF.
+std::u16string JoinedWithLf(const TLines& lines)
+{
+    std::u16string text;
+    for (const std::u16string& line : lines) {
+        text += line;
+        text += u'\n';
+    }
+    return text;
+}
+
+std::string Utf16LeWithMark(const std::u16string& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
 TEST(SplitLines, BreakRules)
 {
     struct TCase {
@@ -37,6 +58,7 @@ TEST(SplitLines, BreakRules)
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Text));
         EXPECT_EQ(SplitLines(std::u16string_view(c.Text)), c.Lines);
+        EXPECT_EQ(DecodeLfText(Utf16LeWithMark(c.Text)), JoinedWithLf(c.Lines));
     }
 }
 
@@ -86,6 +108,7 @@ TEST(TUnicodeLines, DetectsEncodingFromFirstBytes)
         TUnicodeLines list;
         list.LoadFromBytes(c.Bytes);
         EXPECT_EQ(list.Lines, c.Lines);
+        EXPECT_EQ(DecodeLfText(c.Bytes), JoinedWithLf(c.Lines));
     }
 }
 

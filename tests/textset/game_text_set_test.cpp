@@ -44,6 +44,22 @@ TEST_F(GameTextSetTest, FindItemByNameAndByIndex)
     }
 }
 
+// Enough items that the name index grows a few times, names repeating, and once more after a
+// Clear: every name leads to its first item, a missing one to the error.
+TEST_F(GameTextSetTest, FindItemFindsTheFirstOfManyItems)
+{
+    for (int round = 0; round < 2; ++round) {
+        Set.Clear();
+        for (int i = 0; i < 700; ++i) {
+            AddItem("m" + std::to_string(i % 500) + ".msg", {});
+        }
+        for (int i = 0; i < 500; ++i) {
+            EXPECT_EQ(Set.FindItem("m" + std::to_string(i) + ".msg"), i);
+        }
+        EXPECT_EQ(ErrorOf([&] { Set.FindItem("m500.msg"); }), "FindItem: Not found!");
+    }
+}
+
 TEST_F(GameTextSetTest, FindItemOnEmptySetReportsNowhereFirst)
 {
     EXPECT_EQ(ErrorOf([&] { Set.FindItem(""); }), "FindItem: Nowhere to find!");

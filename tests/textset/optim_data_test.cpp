@@ -148,6 +148,10 @@ TEST_F(OptimDataTest, MatchesTheFullSearch)
             OptimizeByFullSearch(full, progress);
             EXPECT_EQ(seen, fastSeen);
             EXPECT_EQ(Links(fast), Links(full));
+            // The file is made without the lines; its bytes must be the lines' all the same.
+            common::TNarrowLines list;
+            fast.SaveOptimDataToList(&list, false);
+            EXPECT_EQ(fast.SaveOptimDataToBytes(), list.SaveToBytes());
             for (int i = stopAt; i < items; ++i) {
                 for (const auto& message : fast.Item(i).Messages) {
                     EXPECT_FALSE(message.Linked);

@@ -67,8 +67,19 @@ TEST_F(TextFileTest, TextsSurviveTheFileAsFarAsLineBreaksAllow)
 // the line list, whatever the texts and structure strings hold.
 TEST_F(TextFileTest, FileBytesEqualThoseOfTheWholeTextThroughTheLineList)
 {
-    const std::vector<UString> texts = {u"",     u"a\r",   u"\nb",          u"c\r\n", u"d\u2028",
-                                        u"\r\r", u"e\n\n", u"\u00E9\u3042", u"{E}"};
+    // The long ones put breaks and other control characters at every place of a group of four,
+    // which the writer tests at once.
+    const std::vector<UString> texts = {u"",
+                                        u"a\r",
+                                        u"\nb",
+                                        u"c\r\n",
+                                        u"d\u2028",
+                                        u"\r\r",
+                                        u"e\n\n",
+                                        u"\u00E9\u3042",
+                                        u"{E}",
+                                        u"abcdefg\rhijklm\r\nopq\u2029rs\u2028tuvwxyz\n",
+                                        u"0123\t56\x0B\x0C9ab\u20280\u2027\u000E\uFFFF\rX"};
     struct Structure {
         UString Postfix;
         UString Separator;
