@@ -183,17 +183,38 @@ std::u16string AnsiToUtf16(std::string_view bytes)
 
 std::string Utf16ToAnsi(std::u16string_view text)
 {
-    if (text.empty()) {
-        return {};
+    // A system that runs on UTF-8 takes every character, and allows no flags for it.
+    if (GetACP() == CP_UTF8) {
+        return Utf16ToUtf8(text);
     }
-    const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
-    const int units = static_cast<int>(text.size());
-    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, units, nullptr, 0,
-                                         nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0) {
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, units, bytes.data(), size, nullptr,
-                            nullptr);
+    std::string bytes;
+    // One character at a time, so that a character outside the code page becomes one default
+    // character even when it takes two UTF-16 units.
+    for (std::size_t i = 0; i < text.size();) {
+        const bool pair = i + 1 < text.size() && text[i] >= 0xD800 && text[i] < 0xDC00 &&
+                          text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
+        const auto* wide = reinterpret_cast<const wchar_t*>(text.data() + i);
+        const int units = pair ? 2 : 1;
+        i += static_cast<std::size_t>(units);
+        char converted[8];
+        BOOL lacked = FALSE;
+        const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, units, converted,
+                                             sizeof converted, nullptr, &lacked);
+        if (size <= 0 || (lacked && pair)) {
+            // The code page's default character takes one byte, or two in a double-byte one.
+            CPINFO info{};
+            if (GetCPInfo(CP_ACP, &info) == 0 || info.DefaultChar[0] == 0) {
+                bytes += '?';
+            } else {
+                for (BYTE b : info.DefaultChar) {
+                    if (b != 0) {
+                        bytes += static_cast<char>(b);
+                    }
+                }
+            }
+        } else {
+            bytes.append(converted, static_cast<std::size_t>(size));
+        }
     }
     return bytes;
 }

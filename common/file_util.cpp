@@ -13,7 +13,9 @@
 #include <random>
 #include <system_error>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -227,9 +229,15 @@ bool FileExists(const std::string& fileName)
 
 bool SameFile(const std::string& a, const std::string& b)
 {
+#ifdef _WIN32
+    // The file's identity, as FileKey takes it: a hard link or another spelling of the path is
+    // the same file too.
+    return FileExists(a) && FileExists(b) && FileKey(a) == FileKey(b);
+#else
     std::error_code ec;
     const bool same = fs::equivalent(ToPath(a), ToPath(b), ec);
     return !ec && same;
+#endif
 }
 
 std::string ReadFileBytes(const std::string& fileName)
@@ -388,14 +396,41 @@ void WriteFileAtomic(const std::string& fileName, std::string_view bytes)
 std::string FileKey(const std::string& fileName)
 {
     std::error_code ec;
-#ifndef _WIN32
+#ifdef _WIN32
+    // A path names a file in many ways on Windows (letter case, short names, hard links, links,
+    // other mounts of the volume); the volume's serial number and the file's index on it do not.
+    const HANDLE file = CreateFileW(ToPath(fileName).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool known = GetFileInformationByHandle(file, &info) != 0;
+        CloseHandle(file);
+        if (known) {
+            return std::to_string(info.dwVolumeSerialNumber) + ":" +
+                   std::to_string((static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
+                                  info.nFileIndexLow);
+        }
+    }
+    // A file that does not exist yet: its resolved path, in one letter case, as Windows names
+    // are.
+    const std::wstring path =
+        fs::weakly_canonical(fs::absolute(ToPath(fileName), ec), ec).lexically_normal().native();
+    std::wstring upper(path.size(), L'\0');
+    if (!path.empty() && LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, path.c_str(),
+                                       static_cast<int>(path.size()), upper.data(),
+                                       static_cast<int>(upper.size()), nullptr, nullptr, 0) == 0) {
+        upper = path;
+    }
+    return FromPath(fs::path(upper));
+#else
     struct stat info {};
     if (stat(fileName.c_str(), &info) == 0) {
         return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
     }
-#endif
     const fs::path absolute = fs::absolute(ToPath(fileName), ec);
     return FromPath(fs::weakly_canonical(absolute, ec).lexically_normal());
+#endif
 }
 
 std::string ExpandFileName(const std::string& fileName)

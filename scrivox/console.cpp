@@ -18,7 +18,7 @@ std::string ToConsoleText(std::string_view text)
 
 void TConsole::WriteLine(std::string_view line)
 {
-    FOut << ToConsoleText(line) << ConsoleLineEnd;
+    FOut << line << ConsoleLineEnd;
 }
 
 void TConsole::WriteLog(const std::string& msg, std::uint8_t level)

@@ -17,13 +17,15 @@ inline constexpr std::string_view ConsoleLineEnd = "\r\n";
 inline constexpr std::string_view ConsoleLineEnd = "\n";
 #endif
 
-// A narrow text as the console shows it. Narrow strings are UTF-8 inside the program; on
-// Windows the console gets the system's ANSI code page (characters it lacks become its default
-// character, bytes that are not UTF-8 are taken as that code page already). Elsewhere the text
-// is written as it is.
+// A narrow text as a file or pipe that standard output goes to gets it. Narrow strings are
+// UTF-8 inside the program; on Windows such output is in the system's ANSI code page
+// (characters it lacks become its default character, bytes that are not UTF-8 are taken as that
+// code page already), while a console gets the text as UTF-16 (the program's main does that).
+// Elsewhere the text is written as it is.
 std::string ToConsoleText(std::string_view text);
 
-// The program's standard output: one line per message, in the console's narrow text.
+// The program's standard output: one line per message, in narrow text that the stream passes
+// on to the console (ToConsoleText).
 class TConsole {
 public:
     explicit TConsole(std::ostream& out)

@@ -274,6 +274,10 @@ TEST_F(ScrivoxTest, NamesOfAnyScriptReachTheirFiles)
     EXPECT_EQ(missing.Status, 1);
     EXPECT_EQ(missing.Err, Target.Line("EInOutError: cannot open \"" + names[1] +
                                        "\": No such file or directory"));
+
+    // A terminal shows every name as it is, whatever the narrow code page lacks.
+    EXPECT_EQ(RunScrivoxOnTerminal({"-e", dir, "game.tbl", text}, File("")),
+              Banner[0] + "\n" + Banner[1] + "\n" + names[0] + "\n" + names[1] + "\nDone!\n");
 }
 
 // A table without a byte order mark is UTF-8 when its bytes are valid UTF-8, else the narrow
@@ -707,16 +711,22 @@ TEST_F(ScrivoxTest, NamesTheTextFileCannotCarryAreRefused)
     struct TCase {
         std::string Name;
         std::string Reason;
+        // Windows names are UTF-16 without line breaks: the program there never meets the name.
+        bool OnWindows = true;
     };
     const TCase cases[] = {
         {"a,b.msg", "a comma or \"]\" ends the name in the text file"},
         {"a]b.msg", "a comma or \"]\" ends the name in the text file"},
-        {"a\nb.msg", "a line break cuts the name in the text file"},
+        {"a\nb.msg", "a line break cuts the name in the text file", false},
         {"#1.msg", "a name starting with \"#\" reads as an item number"},
-        {"\xE9t\xE9.msg", "its characters do not come back through the text file's encoding"},
+        {"\xE9t\xE9.msg", "its characters do not come back through the text file's encoding",
+         false},
     };
     Write("game.tbl", AsciiTable());
     for (const TCase& c : cases) {
+        if (Target.Windows() && !c.OnWindows) {
+            continue;
+        }
         SCOPED_TRACE(c.Name);
         TTempDir dir;
         std::filesystem::create_directory(dir.File("game"));
@@ -745,10 +755,10 @@ TEST_F(ScrivoxTest, TheBuildNamesCharactersTheTableCannotEncode)
     EXPECT_EQ(
         result.Lines(),
         (Lines{"Table loaded!", "Text loaded!", "[1/1] a.msg",
-               "***WARNING: a.msg, string 0 holds characters the table cannot encode: "
-               "\u00E9\u00FC",
-               "***WARNING: a.msg, string 2 holds characters the table cannot encode: "
-               "\U0001F600",
+               "***WARNING: a.msg, string 0 holds characters the table cannot encode: " +
+                   Target.ConsoleText("\u00E9\u00FC"),
+               "***WARNING: a.msg, string 2 holds characters the table cannot encode: " +
+                   Target.ConsoleText("\U0001F600"),
                "***WARNING: 2 strings hold characters the table cannot encode; they are built "
                "with the table's question mark, or without those characters when it has none",
                "Done!"}));
@@ -776,7 +786,7 @@ TEST_F(ScrivoxTest, IncludesNestOnlySoDeep)
             EXPECT_EQ(
                 result.Lines(),
                 Lines{"***ERROR: TGameText.LoadTable: Includes nested deeper than 64 files: " +
-                      File("t65.tbl")});
+                      Target.ProgramPath(File("t65.tbl"))});
         }
     }
 }
@@ -789,7 +799,10 @@ TEST_F(ScrivoxTest, FilesThatAreOneFileAreRefused)
         const char* Label;
         std::vector<std::string> Args;
         std::string Error; // after "***ERROR: "
+        // Letter case tells files apart on Linux only.
+        bool WindowsOnly = false;
     };
+    const std::string sep(1, Target.Separator);
     const TCase cases[] = {
         {"text file is the optimize data",
          {"-e", "game", "game.tbl", "text.txt", "./text.txt"},
@@ -800,19 +813,26 @@ TEST_F(ScrivoxTest, FilesThatAreOneFileAreRefused)
         {"optimize data is the table through a link",
          {"-b", "game", "game.tbl", "text.txt", "link.tbl"},
          "The coding table game.tbl and the optimize data file link.tbl are the same file!"},
+        {"optimize data is the table through a hard link",
+         {"-b", "game", "game.tbl", "text.txt", "hard.tbl"},
+         "The coding table game.tbl and the optimize data file hard.tbl are the same file!"},
+        {"optimize data is the table in other letters",
+         {"-b", "game", "game.tbl", "text.txt", "GAME.TBL"},
+         "The coding table game.tbl and the optimize data file GAME.TBL are the same file!",
+         true},
         {"text file is an included table",
          {"-e", "game", "main.tbl", "symbols.tbl"},
-         "The text file symbols.tbl and the included table " + std::string(File("./symbols.tbl")) +
-             " are the same file!"},
+         "The text file symbols.tbl and the included table " + Target.ProgramPath(File("")) +
+             "./symbols.tbl are the same file!"},
         {"text file is a message file",
          {"-e", "game", "game.tbl", "game/a.msg"},
-         "The text file game/a.msg and the message file game/a.msg are the same file!"},
+         "The text file game/a.msg and the message file game" + sep + "a.msg are the same file!"},
         {"build writes over its text file",
          {"-b", "game", "game.tbl", "game/b.msg"},
-         "The text file game/b.msg and the message file game/b.msg are the same file!"},
+         "The text file game/b.msg and the message file game" + sep + "b.msg are the same file!"},
         {"build writes over its table",
          {"-b", ".", "a.msg", "text.txt"},
-         "The coding table a.msg and the message file ./a.msg are the same file!"},
+         "The coding table a.msg and the message file ." + sep + "a.msg are the same file!"},
     };
     std::filesystem::create_directory(File("game"));
     Write("game.tbl", AsciiTable());
@@ -820,11 +840,15 @@ TEST_F(ScrivoxTest, FilesThatAreOneFileAreRefused)
     Write("main.tbl", ".include ./symbols.tbl\n41=A\n00!=\n");
     Write("symbols.tbl", "21=!\n");
     std::filesystem::create_symlink("game.tbl", File("link.tbl"));
+    std::filesystem::create_hard_link(File("game.tbl"), File("hard.tbl"));
     Write("game/a.msg", MessageFile({"A"}));
     Write("game/b.msg", Utf16File("[@b.msg,1]\n\nB\n{E}\n\n"));
     Write("text.txt", Utf16File("[@a.msg,1]\n\nA\n{E}\n\n"));
     const auto before = testsupport::Snapshot(Dir.Path());
     for (const TCase& c : cases) {
+        if (c.WindowsOnly && !Target.Windows()) {
+            continue;
+        }
         SCOPED_TRACE(c.Label);
         const TRunResult result = Run(c.Args);
         EXPECT_EQ(result.Status, 1);

@@ -4,7 +4,9 @@
 #include "tests/support/temp_dir.h"
 #include "tools/gamegen/message_writer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <poll.h>
+#include <pty.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -112,6 +116,19 @@ struct TTarget {
     }
     // One console line, line end included.
     std::string Line(const std::string& utf8) const { return ConsoleText(utf8) + LineEnd; }
+    // True for the Windows program, which cannot meet some files (a name that is not text).
+    bool Windows() const { return Separator == '\\'; }
+    // A path of the test's file system as the program names it: under Wine the root is drive Z:
+    // and every separator a backslash.
+    std::string ProgramPath(const std::string& path) const
+    {
+        if (!Windows()) {
+            return path;
+        }
+        std::string windows = path.starts_with('/') ? "Z:" + path : path;
+        std::replace(windows.begin(), windows.end(), '/', '\\');
+        return windows;
+    }
 };
 
 #ifdef SCRIVOX_WINE
@@ -227,6 +244,70 @@ inline TRunResult RunScrivox(const std::vector<std::string>& args, const std::st
     result.Out = ReadAll(outFile);
     result.Err = ReadAll(errFile);
     return result;
+}
+
+// Runs the program under test with args in workDir on a terminal of its own and gives back what
+// the terminal shows: the text without the terminal's control sequences, lines ending in LF.
+inline std::string RunScrivoxOnTerminal(const std::vector<std::string>& args,
+                                        const std::string& workDir)
+{
+    std::vector<std::string> argv = Target.Command;
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argp = CStrings(argv);
+    std::vector<std::string> env = TargetEnvironment();
+    std::vector<char*> envp = CStrings(env);
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        if (chdir(workDir.c_str()) == 0) {
+            execve(argp[0], argp.data(), envp.data());
+        }
+        _exit(127);
+    }
+    if (pid < 0) {
+        ADD_FAILURE() << "cannot open a terminal for " << argv[0];
+        return "";
+    }
+    // Helpers the program leaves behind may hold the terminal open, so the reading stops once
+    // the program has ended and the terminal has been quiet for a moment.
+    std::string shown;
+    bool ended = false;
+    // At most a minute, in steps of a tenth of a second.
+    for (int step = 0, quiet = 0; quiet < 5 && step < 600; ++step) {
+        pollfd ready{master, POLLIN, 0};
+        char buffer[4096];
+        ssize_t got = 0;
+        if (poll(&ready, 1, 100) > 0 && (got = read(master, buffer, sizeof buffer)) > 0) {
+            shown.append(buffer, static_cast<std::size_t>(got));
+            quiet = 0;
+            continue;
+        }
+        ended = ended || waitpid(pid, nullptr, WNOHANG) == pid;
+        if (ended) {
+            ++quiet;
+        } else if (got < 0) {
+            // The terminal has hung up and the program is on its way out.
+            usleep(100000);
+        }
+    }
+    close(master);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        ADD_FAILURE() << argv[0] << " did not end";
+    }
+    std::string text;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == '\x1B' && i + 1 < shown.size() && shown[i + 1] == '[') {
+            i += 2;
+            while (i < shown.size() && !(shown[i] >= '@' && shown[i] <= '~')) {
+                ++i;
+            }
+        } else if (shown[i] != '\r') {
+            text += shown[i];
+        }
+    }
+    return text;
 }
 
 // A text file as the program writes it: byte order mark, UTF-16LE, each LF as CR LF.
