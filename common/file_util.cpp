@@ -333,15 +333,23 @@ void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes
 
 void TFileReplacement::Commit()
 {
-    while (!FStaged.empty()) {
-        const TStaged& staged = FStaged.front();
-        if (rename(staged.Temporary.c_str(), staged.Target.c_str()) != 0) {
-            const int err = errno;
-            Fail("cannot replace", staged.FileName, err);
+    // The renamed files leave the list in one step at the end (or at a failure), not one at a
+    // time from its front: a build replaces thousands of files.
+    std::size_t done = 0;
+    try {
+        for (; done < FStaged.size(); ++done) {
+            const TStaged& staged = FStaged[done];
+            if (rename(staged.Temporary.c_str(), staged.Target.c_str()) != 0) {
+                const int err = errno;
+                Fail("cannot replace", staged.FileName, err);
+            }
+            DropPending(staged.Temporary);
         }
-        DropPending(staged.Temporary);
-        FStaged.erase(FStaged.begin());
+    } catch (...) {
+        FStaged.erase(FStaged.begin(), FStaged.begin() + static_cast<std::ptrdiff_t>(done));
+        throw;
     }
+    FStaged.clear();
 }
 #else
 void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes)

@@ -11,6 +11,7 @@
 #include "textset/round_trip.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -287,7 +288,9 @@ void ReadTextAsBuilt(const TCommandLine& commandLine, TConsole& console, textset
     reached = TBuildInput::Done;
 }
 
-std::vector<TMessageFileBytes> EncodeTextFile(const TCommandLine& commandLine, TConsole& console)
+void EncodeTextFile(
+    const TCommandLine& commandLine, TConsole& console,
+    const std::function<void(const std::string& name, std::string_view bytes)>& sink)
 {
     textset::TGameTextSet set(console.LogProc());
     TBuildInput reached = TBuildInput::Table;
@@ -303,8 +306,6 @@ std::vector<TMessageFileBytes> EncodeTextFile(const TCommandLine& commandLine, T
         names.push_back(set.Item(i).Name);
     }
     RefuseClashingFiles(AllFiles(commandLine, set, names), console.LogProc());
-    std::vector<TMessageFileBytes> files;
-    files.reserve(static_cast<std::size_t>(count));
     common::TByteArray buffer;
     std::vector<int> defaulted;
     const codingtable::TEncodeCheck check(set);
@@ -325,7 +326,7 @@ std::vector<TMessageFileBytes> EncodeTextFile(const TCommandLine& commandLine, T
                                  common::WarningLevel);
             }
         }
-        files.push_back({name, std::string(reinterpret_cast<const char*>(buffer.data()), size)});
+        sink(name, std::string_view(reinterpret_cast<const char*>(buffer.data()), size));
     }
     if (unencodable > 0) {
         console.WriteLog(common::Format("%d strings hold characters the table cannot encode; "
@@ -334,18 +335,30 @@ std::vector<TMessageFileBytes> EncodeTextFile(const TCommandLine& commandLine, T
                                         {unencodable}),
                          common::WarningLevel);
     }
-    return files;
 }
 
 void RunBuild(const TCommandLine& commandLine, TConsole& console)
 {
     {
-        const std::vector<TMessageFileBytes> files = EncodeTextFile(commandLine, console);
-        // Every file is encoded before the first one is written, and written in full before the
-        // first one replaces its old file.
+        // Each file is written to its temporary file as soon as it is encoded, so that the
+        // encoded bytes are never copied nor held all at once; every file is written in full
+        // before the first one replaces its old file. A file that cannot be written stops the
+        // writing but not the encoding, so that its error still comes after every warning of the
+        // encoding, as when nothing was written before the last file was encoded.
         common::TFileReplacement replacement;
-        for (const TMessageFileBytes& file : files) {
-            replacement.Stage(commandLine.Dir + file.Name, file.Bytes);
+        std::exception_ptr writeError;
+        EncodeTextFile(commandLine, console, [&](const std::string& name, std::string_view bytes) {
+            if (writeError) {
+                return;
+            }
+            try {
+                replacement.Stage(commandLine.Dir + name, bytes);
+            } catch (...) {
+                writeError = std::current_exception();
+            }
+        });
+        if (writeError) {
+            std::rethrow_exception(writeError);
         }
         replacement.Commit();
     }

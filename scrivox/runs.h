@@ -5,8 +5,10 @@
 #include "scrivox/console.h"
 #include "textset/game_text_set.h"
 
+#include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace scrivox {
@@ -27,12 +29,6 @@ struct TNamedFile {
 // such pair is the error "The %s %s and the %s %s are the same file!". Empty names are skipped.
 void RefuseClashingFiles(const std::vector<TNamedFile>& files, const common::TLogProc& logProc);
 
-// One message file the build makes: its name in the directory and its bytes.
-struct TMessageFileBytes {
-    std::string Name;
-    std::string Bytes;
-};
-
 // Decodes every message file of the directory into the text file, after linking duplicates and
 // writing the optimize data file when one is named. Neither file replaces its old one unless
 // both were written in full. Errors pass through to the caller.
@@ -51,11 +47,16 @@ void ReadTextAsBuilt(const TCommandLine& commandLine, TConsole& console, textset
 
 // The build's reading and encoding: loads the table, the optimize data (when named) and the text
 // file, refusing a damaged text file, and encodes every item into the bytes of its message file,
-// printing the build's lines on the way. Writes no file. Errors pass through to the caller.
-std::vector<TMessageFileBytes> EncodeTextFile(const TCommandLine& commandLine, TConsole& console);
+// printing the build's lines on the way. Hands each message file to sink as soon as it is encoded,
+// with its name in the directory and its bytes (valid until the next call), after the warnings of
+// its strings. Writes no file itself. Errors pass through to the caller.
+void EncodeTextFile(
+    const TCommandLine& commandLine, TConsole& console,
+    const std::function<void(const std::string& name, std::string_view bytes)>& sink);
 
 // Writes the files EncodeTextFile gives into the directory: none is replaced unless all were
-// encoded and written in full. Errors pass through to the caller.
+// encoded and written in full. Errors pass through to the caller, in the order the build meets
+// them: a file that cannot be written is named after every warning of the encoding.
 void RunBuild(const TCommandLine& commandLine, TConsole& console);
 
 // Measures every string the build would encode from the text file with the font's glyph widths

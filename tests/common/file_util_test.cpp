@@ -148,6 +148,32 @@ TEST_F(FileUtil, FilesReplacedTogetherOrNotAtAll)
     EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
 }
 
+#ifndef _WIN32
+// A rename that fails part-way: the files before it are replaced, it and the later ones keep their
+// old contents, and no temporary file stays behind.
+TEST_F(FileUtil, CommitFailingPartWay)
+{
+    for (const char* name : {"a", "b", "c"}) {
+        WriteFileAtomic(PathOf(name), std::string("old ") + name);
+    }
+    {
+        TFileReplacement replacement;
+        for (const char* name : {"a", "b", "c"}) {
+            replacement.Stage(PathOf(name), std::string("new ") + name);
+        }
+        fs::remove(FDir / "b");
+        fs::create_directories(FDir / "b" / "full");
+        EXPECT_THROW(replacement.Commit(), EInOutError);
+    }
+    EXPECT_EQ(ReadFileBytes(PathOf("a")), "new a");
+    EXPECT_TRUE(fs::is_directory(FDir / "b" / "full"));
+    EXPECT_EQ(ReadFileBytes(PathOf("c")), "old c");
+    std::vector<std::string> names = Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
+}
+#endif
+
 TEST_F(FileUtil, ExistenceAndSameFile)
 {
     const std::string file = PathOf("t.tbl");

@@ -765,6 +765,34 @@ TEST_F(ScrivoxTest, TheBuildNamesCharactersTheTableCannotEncode)
     EXPECT_EQ(Read("game/a.msg"), MessageFile({"A???B?", "\xC3\xA9", "x??y"}));
 }
 
+// A message file that cannot be written fails the build only after every warning of the
+// encoding, whichever file it is, and no file changes.
+TEST_F(ScrivoxTest, AFileThatCannotBeWrittenIsNamedAfterTheWarnings)
+{
+    std::filesystem::create_directory(File("game"));
+    Write("game.tbl", AsciiTable());
+    Write("game/a.msg", "old a");
+    std::filesystem::permissions(File("game/a.msg"), std::filesystem::perms::owner_read);
+    Write("text.txt", Utf16File("[@a.msg,1]\n\nA\n{E}\n\n[@b.msg,1]\n\nB\u00E9\n{E}\n\n"));
+    const TRunResult result = Run({"-b", "game", "game.tbl", "text.txt"});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Lines(),
+              (Lines{"Table loaded!", "Text loaded!", "[1/2] a.msg", "[2/2] b.msg",
+                     "***WARNING: b.msg, string 0 holds characters the table cannot encode: "
+                     "\u00E9",
+                     "***WARNING: 1 strings hold characters the table cannot encode; they are "
+                     "built with the table's question mark, or without those characters when it "
+                     "has none"}));
+    EXPECT_EQ(result.Err.rfind("EInOutError", 0), 0u) << result.Err;
+    EXPECT_NE(result.Err.find("a.msg"), std::string::npos) << result.Err;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(File("game"))) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"a.msg"});
+    EXPECT_EQ(Read("game/a.msg"), "old a");
+}
+
 // Includes nest only so deep: a chain past the limit is an error, not a crash, and a long chain
 // within it loads.
 TEST_F(ScrivoxTest, IncludesNestOnlySoDeep)
