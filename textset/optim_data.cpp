@@ -285,7 +285,9 @@ std::string TGameTextSet::SaveOptimDataToBytes()
         bytes += "[@";
         bytes += item->Name;
         bytes += ',';
-        bytes += std::to_string(item->Count());
+        // The strings still pending count as the header said: a set loaded and saved again
+        // writes the same header.
+        bytes += std::to_string(static_cast<std::int64_t>(item->Count()) + item->Pending);
         bytes += "]\r\n";
         for (std::size_t j = 0; j < item->Messages.size(); ++j) {
             const TTextMessage& message = item->Messages[j];
