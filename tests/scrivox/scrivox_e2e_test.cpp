@@ -778,8 +778,8 @@ TEST_F(ScrivoxTest, AFileThatCannotBeWrittenIsNamedAfterTheWarnings)
     EXPECT_EQ(result.Status, 1);
     EXPECT_EQ(result.Lines(),
               (Lines{"Table loaded!", "Text loaded!", "[1/2] a.msg", "[2/2] b.msg",
-                     "***WARNING: b.msg, string 0 holds characters the table cannot encode: "
-                     "\u00E9",
+                     "***WARNING: b.msg, string 0 holds characters the table cannot encode: " +
+                         Target.ConsoleText("\u00E9"),
                      "***WARNING: 1 strings hold characters the table cannot encode; they are "
                      "built with the table's question mark, or without those characters when it "
                      "has none"}));
