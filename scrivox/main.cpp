@@ -1,3 +1,4 @@
+#include "common/command_line.h"
 #include "scrivox/console.h"
 #include "scrivox/runs.h"
 
@@ -11,31 +12,11 @@
 
 #include <streambuf>
 #include <windows.h>
-// shellapi.h needs the types of windows.h declared before it.
-#include <shellapi.h>
 #endif
 
 namespace {
 
 #ifdef _WIN32
-// The parameters from the wide command line as UTF-8, so that names outside the ANSI code page
-// survive; the narrow argv would have replaced their characters already.
-std::vector<std::string> CommandLineParams()
-{
-    std::vector<std::string> params;
-    int count = 0;
-    wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (args == nullptr) {
-        return params;
-    }
-    for (int i = 1; i < count; ++i) {
-        const std::wstring arg(args[i]);
-        params.push_back(common::Utf16ToUtf8(std::u16string(arg.begin(), arg.end())));
-    }
-    LocalFree(args);
-    return params;
-}
-
 // Standard output or error as a Windows user reads it. A console gets the text as UTF-16, so
 // that it shows every character its font has, whatever its code page; a file or a pipe gets the
 // system's ANSI code page, as Windows console programs write. Every line break goes out as
@@ -120,7 +101,7 @@ int main(int argc, char** argv)
 #ifdef _WIN32
     (void)argc;
     (void)argv;
-    const std::vector<std::string> params = CommandLineParams();
+    const std::vector<std::string> params = common::WideCommandLineParams();
     TWindowsOutput outBuffer(STD_OUTPUT_HANDLE);
     TWindowsOutput errBuffer(STD_ERROR_HANDLE);
     std::ostream out(&outBuffer);

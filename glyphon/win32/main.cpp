@@ -1,3 +1,4 @@
+#include "common/command_line.h"
 #include "glyphon/core/editor.h"
 #include "glyphon/core/view_render.h"
 #include "glyphon/win32/main_window.h"
@@ -5,32 +6,14 @@
 #include "glyphon/win32/win32_dialogs.h"
 
 #include <windows.h>
-// commctrl.h and shellapi.h need the types of windows.h declared before them.
+// commctrl.h needs the types of windows.h declared before it.
 #include <commctrl.h>
 #include <exception>
 #include <objbase.h>
-#include <shellapi.h>
 #include <string>
 #include <vector>
 
 namespace {
-
-// The parameters from the wide command line as UTF-8, the core's form, so that names outside the
-// ANSI code page reach their files.
-std::vector<std::string> CommandLineParams()
-{
-    std::vector<std::string> params;
-    int count = 0;
-    wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (args == nullptr) {
-        return params;
-    }
-    for (int i = 1; i < count; ++i) {
-        params.push_back(glyphon::Narrow(args[i]));
-    }
-    LocalFree(args);
-    return params;
-}
 
 // The usage goes to standard output when the caller gave the program one (a redirection or a
 // pipe); a program started from the desktop or a console has none, and shows it in a box.
@@ -84,7 +67,7 @@ int RunWindow(HINSTANCE instance, int showCommand, const std::vector<std::string
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
 {
-    const std::vector<std::string> params = CommandLineParams();
+    const std::vector<std::string> params = common::WideCommandLineParams();
     if (glyphon::AsksForUsage(params)) {
         ShowUsage();
         return 0;
