@@ -6,6 +6,7 @@
 #include "glyphon/core/font_import.h"
 #include "glyphon/core/window_layout.h"
 #include "glyphon/win32/wide_text.h"
+#include "glyphon/win32/window_owner.h"
 
 #include <optional>
 #include <stdexcept>
@@ -507,12 +508,7 @@ void TMainForm::Close()
 
 LRESULT CALLBACK TMainForm::FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* form = reinterpret_cast<TMainForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* form = WindowOwner<TMainForm>(window, message, lParam);
     if (form == nullptr) {
         return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -566,12 +562,7 @@ LRESULT TMainForm::FormMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK TMainForm::ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* form = reinterpret_cast<TMainForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* form = WindowOwner<TMainForm>(window, message, lParam);
     if (form == nullptr) {
         return DefWindowProcW(window, message, wParam, lParam);
     }

@@ -1,6 +1,7 @@
 #include "glyphon/win32/preview_window.h"
 
 #include "glyphon/win32/wide_text.h"
+#include "glyphon/win32/window_owner.h"
 
 #include <algorithm>
 #include <commctrl.h>
@@ -214,15 +215,12 @@ void TPreviewWindow::ClearTable()
 
 LRESULT CALLBACK TPreviewWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        auto* creating = reinterpret_cast<TPreviewWindow*>(
-            reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        creating->FWindow = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creating));
-    }
-    auto* self = reinterpret_cast<TPreviewWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = WindowOwner<TPreviewWindow>(window, message, lParam);
     if (self == nullptr) {
         return DefWindowProcW(window, message, wParam, lParam);
+    }
+    if (message == WM_NCCREATE) {
+        self->FWindow = window;
     }
     // No exception may pass back into the system's window code.
     try {
@@ -235,15 +233,12 @@ LRESULT CALLBACK TPreviewWindow::WindowProc(HWND window, UINT message, WPARAM wP
 
 LRESULT CALLBACK TPreviewWindow::ViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        auto* creating = reinterpret_cast<TPreviewWindow*>(
-            reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        creating->FView = view;
-        SetWindowLongPtrW(view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creating));
-    }
-    auto* self = reinterpret_cast<TPreviewWindow*>(GetWindowLongPtrW(view, GWLP_USERDATA));
+    auto* self = WindowOwner<TPreviewWindow>(view, message, lParam);
     if (self == nullptr) {
         return DefWindowProcW(view, message, wParam, lParam);
+    }
+    if (message == WM_NCCREATE) {
+        self->FView = view;
     }
     return self->OnViewMessage(message, wParam, lParam);
 }
