@@ -1,5 +1,6 @@
 #include "common/command_line.h"
 #include "scrivox/console.h"
+#include "scrivox/huge_pages.h"
 #include "scrivox/runs.h"
 
 #include <iostream>
@@ -107,6 +108,7 @@ int main(int argc, char** argv)
     std::ostream out(&outBuffer);
     std::ostream errOut(&errBuffer);
 #else
+    scrivox::RestartWithHugePageHeap(argv);
     const std::vector<std::string> params(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::ostream& out = std::cout;
     std::ostream& errOut = std::cerr;

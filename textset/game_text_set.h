@@ -210,7 +210,7 @@ public:
     // give. A count or index that is no number ends the load with common::EConvertError. The
     // strings the headers count beyond their link lines must fit unlinkedBudget (the text blocks
     // that can fill them), else the error "Optimize data: the header %s counts more strings than
-    // the text file holds!".
+    // the text file holds!". Under a budget each item reserves room for its count at once.
     void LoadOptimDataFromList(const common::TNarrowLines& list,
                                std::int64_t unlinkedBudget = NoBudget);
     static constexpr std::int64_t NoBudget = INT64_MAX;

@@ -82,6 +82,7 @@ public:
         : FBack(nullptr)
         , FText(lfText)
         , FOriginals(originals)
+        , FStringCount(set.StringCount())
     {
         FBack.Table = set.Table;
         FBack.TableChanged();
@@ -107,7 +108,9 @@ public:
     {
         try {
             if (optimized) {
-                FBack.LoadOptimDataFromBytes(optimData);
+                // Every unlinked string has one block in the text, so the set's strings bound
+                // what the headers may count.
+                FBack.LoadOptimDataFromBytes(optimData, FStringCount);
             }
             FBack.LoadLfText(FText, optimized);
         } catch (const std::exception&) {
@@ -274,6 +277,7 @@ private:
     TGameTextSet FBack;
     const UString& FText;
     const std::vector<std::vector<std::string_view>>& FOriginals;
+    const std::int64_t FStringCount;
     std::unordered_map<std::string, int> FSetItems;
     std::unordered_map<std::string, int> FBackItems;
     // Per read-back item: its strings, and the set's item of its name (None, or Unknown before
