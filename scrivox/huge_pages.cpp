@@ -27,6 +27,23 @@ bool HugePagesOnRequest()
     return std::getline(setting, line) && line.find("[madvise]") != std::string::npos;
 }
 
+// Whether a tool watches this process from inside it: a memory checker that runs the program
+// on its own core and preloads its helpers would not follow the restart (the program would run
+// unchecked, or not at all), and the sanitizers' allocator takes no C library tunable.
+bool UnderWatch()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
+    return true;
+#endif
+#endif
+    const char* preload = std::getenv("LD_PRELOAD");
+    return preload != nullptr && *preload != '\0';
+}
+
 } // namespace
 
 void RestartWithHugePageHeap(char** argv)
@@ -36,7 +53,8 @@ void RestartWithHugePageHeap(char** argv)
     // A tunable already set, by the user or by an earlier start, is left as it is; this also
     // keeps the restarted program from restarting again.
     if (argv == nullptr || argv[0] == nullptr ||
-        before.find("glibc.malloc.hugetlb") != std::string::npos || !HugePagesOnRequest()) {
+        before.find("glibc.malloc.hugetlb") != std::string::npos || UnderWatch() ||
+        !HugePagesOnRequest()) {
         return;
     }
     const std::string wanted = before.empty() ? HugePageHeap : before + ":" + HugePageHeap;
