@@ -367,13 +367,13 @@ bool TGameTextSet::LoadOptimHeader(const std::string& line, std::int64_t links,
                            "holds!",
                            {line}, LogProc);
     }
-    const bool bounded = unlinkedBudget != NoBudget;
-    unlinkedBudget -= unlinked;
     AddItem(name);
     FItems.back()->Pending = count;
     // Under a budget the count is known to stand for lines and blocks that exist, so the item's
-    // strings get their room at once instead of growing into up to twice of it.
-    if (bounded) {
+    // strings get their room at once instead of growing into up to twice of it. Without one
+    // (which stays without one) the count reserves nothing.
+    if (unlinkedBudget != NoBudget) {
+        unlinkedBudget -= unlinked;
         FItems.back()->Messages.reserve(static_cast<std::size_t>(count));
     }
     return true;

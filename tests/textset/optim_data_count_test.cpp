@@ -63,5 +63,27 @@ TEST_F(OptimDataCountTest, StringsAreMadeAsTheirLinesAreRead)
     EXPECT_TRUE(Set.Item(0).IsLinked(1));
 }
 
+// Under a budget (the text file's string blocks, as the build counts them) the headers' counts
+// stand for strings that can come, so each item takes its room at once instead of growing into
+// twice of it; a count the rest of the budget cannot give is refused before its item is made.
+TEST_F(OptimDataCountTest, ABudgetBoundsWhatTheHeadersCount)
+{
+    common::TNarrowLines list;
+    list.Lines = {"[@a.msg,4]", "1,a.msg,0", "[@b.msg,3]"};
+    // a.msg needs 3 blocks and b.msg 3 more.
+    Set.LoadOptimDataFromList(list, 6);
+    ASSERT_EQ(Set.ItemCount(), 2);
+    EXPECT_EQ(Set.Item(0).Count(), 2);
+    EXPECT_EQ(Set.Item(0).Pending, 2);
+    EXPECT_EQ(Set.Item(0).Messages.capacity(), 4u);
+    EXPECT_EQ(Set.Item(1).Messages.capacity(), 3u);
+    EXPECT_TRUE(Log.empty());
+
+    EXPECT_EQ(ErrorOf([&] { Set.LoadOptimDataFromList(list, 5); }),
+              "Optimize data: the header [@b.msg,3] counts more strings than the text file "
+              "holds!");
+    EXPECT_EQ(Set.ItemCount(), 1);
+}
+
 } // namespace
 } // namespace textset::test
