@@ -630,8 +630,14 @@ void TMainForm::ViewMouseDown(int viewId, TMouseButton button, WPARAM wParam, LP
 {
     const int x = GET_X_LPARAM(lParam);
     const int y = GET_Y_LPARAM(lParam);
-    // The view that got the press gets the moves and the release, also outside it.
-    SetCapture(GetDlgItem(FHandle, viewId));
+    // The view that got the press gets the moves and the release, also outside it. A view that
+    // has the mouse already keeps it: taking it again would tell the view that it lost it, which
+    // ends the glyph view's drag, so a second button pressed during a drag would split it into
+    // many undo steps.
+    HWND view = GetDlgItem(FHandle, viewId);
+    if (GetCapture() != view) {
+        SetCapture(view);
+    }
     switch (viewId) {
     case SheetViewId:
         Run([&] { FEditor.SheetMouseDown(button, x, y); });
