@@ -607,7 +607,16 @@ LRESULT TMainForm::ViewMessage(HWND view, UINT message, WPARAM wParam, LPARAM lP
         if (id == GlyphViewId) {
             const int x = GET_X_LPARAM(lParam);
             const int y = GET_Y_LPARAM(lParam);
-            Run([&] { FEditor.CharMouseMove(ShiftOf(wParam), x, y); });
+            TShiftState shift = ShiftOf(wParam);
+            // Only a press in the view paints. A button held since a press elsewhere, such as the
+            // double click on a file that closed a file dialog lying over the view, would
+            // otherwise paint into the font just opened as the pointer moves before the release.
+            if (!FGlyphDrag) {
+                shift.Left = false;
+                shift.Right = false;
+                shift.Middle = false;
+            }
+            Run([&] { FEditor.CharMouseMove(shift, x, y); });
         }
         return 0;
     case WM_LBUTTONUP:

@@ -98,6 +98,40 @@ void ASecondButtonDuringADragKeepsItOneStep()
     ReleaseCapture();
 }
 
+// The double click on a file in a file dialog that lies over the glyph view closes the dialog on
+// its second press; the pointer then moves over the view with the button held until it is let
+// go. Those moves show where the pointer is and paint nothing into the font just opened.
+void AButtonPressedElsewherePaintsNothing()
+{
+    Case = "moves with the button held";
+    test::TScriptedDialogs dialogs;
+    TMainForm form(GetModuleHandleW(nullptr), dialogs);
+    form.Start({});
+    HWND glyphView = GetDlgItem(form.Handle(), GlyphViewId);
+    HWND paletteView = GetDlgItem(form.Handle(), PaletteViewId);
+    Mouse(paletteView, WM_LBUTTONDOWN, MK_LBUTTON, 8, 20);
+    Mouse(paletteView, WM_LBUTTONUP, 0, 8, 20);
+
+    Mouse(glyphView, WM_MOUSEMOVE, MK_LBUTTON, 6, 2);
+    Mouse(glyphView, WM_MOUSEMOVE, MK_LBUTTON, 10, 6);
+    Mouse(glyphView, WM_LBUTTONUP, 0, 10, 6);
+    CHECK(TopRowIs(form, 0));
+    CHECK(form.Editor().State().Font.Chars[0].Pixels[1][2] == 0);
+    CHECK(!form.Editor().CanUndo());
+    CHECK(form.Editor().State().FontSaved);
+    wchar_t pointer[64] = {};
+    SendMessageW(GetDlgItem(form.Handle(), StatusBarId), SB_GETTEXTW, 4,
+                 reinterpret_cast<LPARAM>(pointer));
+    CHECK(std::wstring_view(pointer) == L"X: 2; Y: 1");
+
+    Case = "a press in the view after it";
+    Mouse(glyphView, WM_LBUTTONDOWN, MK_LBUTTON, 2, 2);
+    Mouse(glyphView, WM_MOUSEMOVE, MK_LBUTTON, 14, 2);
+    Mouse(glyphView, WM_LBUTTONUP, 0, 14, 2);
+    const fontdata::TCharRecord& glyph = form.Editor().State().Font.Chars[0];
+    CHECK(glyph.Pixels[0][0] == 1 && glyph.Pixels[0][3] == 1);
+}
+
 } // namespace
 } // namespace glyphon
 
@@ -107,5 +141,6 @@ int main()
     InitCommonControlsEx(&controls);
     return glyphon::test::RunChecks({
         glyphon::ASecondButtonDuringADragKeepsItOneStep,
+        glyphon::AButtonPressedElsewherePaintsNothing,
     });
 }
