@@ -607,7 +607,16 @@ LRESULT TMainForm::ViewMessage(HWND view, UINT message, WPARAM wParam, LPARAM lP
         if (id == GlyphViewId) {
             const int x = GET_X_LPARAM(lParam);
             const int y = GET_Y_LPARAM(lParam);
-            Run([&] { FEditor.CharMouseMove(ShiftOf(wParam), x, y); });
+            TShiftState shift = ShiftOf(wParam);
+            // Only a press in the view paints. A button held since a press elsewhere, such as the
+            // double click on a file that closed a file dialog lying over the view, would
+            // otherwise paint into the font just opened as the pointer moves before the release.
+            if (!FGlyphDrag) {
+                shift.Left = false;
+                shift.Right = false;
+                shift.Middle = false;
+            }
+            Run([&] { FEditor.CharMouseMove(shift, x, y); });
         }
         return 0;
     case WM_LBUTTONUP:
@@ -630,8 +639,14 @@ void TMainForm::ViewMouseDown(int viewId, TMouseButton button, WPARAM wParam, LP
 {
     const int x = GET_X_LPARAM(lParam);
     const int y = GET_Y_LPARAM(lParam);
-    // The view that got the press gets the moves and the release, also outside it.
-    SetCapture(GetDlgItem(FHandle, viewId));
+    // The view that got the press gets the moves and the release, also outside it. A view that
+    // has the mouse already keeps it: taking it again would tell the view that it lost it, which
+    // ends the glyph view's drag, so a second button pressed during a drag would split it into
+    // many undo steps.
+    HWND view = GetDlgItem(FHandle, viewId);
+    if (GetCapture() != view) {
+        SetCapture(view);
+    }
     switch (viewId) {
     case SheetViewId:
         Run([&] { FEditor.SheetMouseDown(button, x, y); });

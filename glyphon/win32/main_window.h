@@ -53,6 +53,8 @@ public:
     TMainForm& operator=(const TMainForm&) = delete;
 
     HWND Handle() const { return FHandle; }
+    // The editor behind the window, for tests that drive the window and look at the result.
+    const TEditor& Editor() const { return FEditor; }
     // Shows the start state, then loads the font the first argument names (TEditor::Start).
     void Start(const std::vector<std::string>& arguments);
     // What the window does with a message before it is dispatched: the arrow keys reach the

@@ -228,10 +228,17 @@ common::TByteArray TWin32Dialogs::ClipboardBitmap()
             return fontdata::BmpFileFromDib(GlobalBytes(GetClipboardData(CF_DIB)));
         } catch (const fontdata::EInvalidDib&) {
             // A layout the reader does not take (compressed rows, 16-bit fields): the system
-            // gives the same picture as a bitmap too, which converts to one it takes.
-            if (!hasBitmap) {
+            // gives the same picture as a bitmap too, which converts to one it takes. Data that
+            // is no picture at all converts to nothing, and is refused as it stands: an empty
+            // picture would clear the glyph.
+            common::TByteArray converted;
+            if (hasBitmap) {
+                converted = DibOfBitmap(static_cast<HBITMAP>(GetClipboardData(CF_BITMAP)));
+            }
+            if (converted.empty()) {
                 throw;
             }
+            return fontdata::BmpFileFromDib(converted);
         }
     }
     if (hasBitmap) {

@@ -3,6 +3,7 @@
 #include "tests/glyphon/core/editor_fixture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -50,6 +51,32 @@ TEST(ActionTableTest, MenusAndToolbarNameEveryActionOnceAndNothingElse)
     EXPECT_EQ(inMenus, names) << "every action sits in a menu";
     for (const char* item : ToolBarItems()) {
         EXPECT_TRUE(item == Separator || names.count(item) == 1) << item;
+    }
+}
+
+// A letter marked with "&" runs its entry when typed in the open menu, but only when no other
+// shown entry of that menu marks the same letter: then the key only moves between them. The
+// editor's own entries must leave the letters of the others (Move Up, Move Right, Clear) alone.
+TEST(ActionTableTest, NoTwoEntriesOfAMenuShareAnAccessLetter)
+{
+    for (const TMenuDescription& menu : MenuDescriptions()) {
+        std::map<char, std::string> letters;
+        for (const char* item : menu.Items) {
+            const TActionDescription* action = item == Separator ? nullptr : Find(item);
+            if (action == nullptr || !action->Visible) {
+                continue;
+            }
+            const std::string_view caption = action->Caption;
+            const std::size_t mark = caption.find('&');
+            if (mark == std::string_view::npos || mark + 1 >= caption.size()) {
+                continue;
+            }
+            const char letter =
+                static_cast<char>(std::tolower(static_cast<unsigned char>(caption[mark + 1])));
+            const auto [other, isNew] = letters.emplace(letter, action->Name);
+            EXPECT_TRUE(isNew) << menu.Name << ": " << action->Name << " and " << other->second
+                               << " both mark " << letter;
+        }
     }
 }
 

@@ -156,10 +156,10 @@ TEST(WindowLayoutTest, ActionsMenusAndToolbarFollowTheActionTable)
          -1},
         {"PaletteLoadAction", "L&oad...", "Load Palette", "", -1},
         {"PaletteSaveAction", "Sa&ve...", "Save Palette", "", -1},
-        {"EditUndoAction", "&Undo", "Undo", "Ctrl+Z", 20},
-        {"EditRedoAction", "&Redo", "Redo", "Ctrl+Y", 21},
+        {"EditUndoAction", "U&ndo", "Undo", "Ctrl+Z", 20},
+        {"EditRedoAction", "Red&o", "Redo", "Ctrl+Y", 21},
         {"EditFitWidthAction", "Fit &Width", "Fit Width", "Ctrl+W", -1},
-        {"EditFitAllWidthsAction", "Fit Width of &All", "Fit Width of All", "", -1},
+        {"EditFitAllWidthsAction", "Fit Width of A&ll", "Fit Width of All", "", -1},
         {"ViewPreviewTextAction", "&Preview Text...", "Preview Text", "Ctrl+P", -1},
     };
     TWindow w;
