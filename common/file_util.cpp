@@ -240,6 +240,58 @@ bool SameFile(const std::string& a, const std::string& b)
 #endif
 }
 
+#ifndef _WIN32
+std::string ReadFileBytes(const std::string& fileName)
+{
+    // Opened without waiting for a writer: a FIFO would otherwise hold the run for good. Only a
+    // regular file has a size to read up to; a FIFO or a device (a terminal, /dev/zero) has no
+    // end the run could wait for, and is refused.
+    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        Fail("cannot open", fileName, errno);
+    }
+    struct stat info {};
+    int err = fstat(fd, &info) != 0 ? errno : 0;
+    if (err == 0 && S_ISDIR(info.st_mode)) {
+        err = EISDIR;
+    }
+    if (err != 0) {
+        close(fd);
+        Fail("cannot read", fileName, err);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        close(fd);
+        throw EInOutError("cannot read \"" + fileName + "\": not a regular file");
+    }
+    std::string bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    // A file that shrinks meanwhile gives what it still holds; what it grows by is not read.
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t read = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read < 0) {
+            err = errno;
+            close(fd);
+            Fail("cannot read", fileName, err);
+        }
+        if (read == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(read);
+    }
+    close(fd);
+    bytes.resize(got);
+    return bytes;
+}
+#else
 std::string ReadFileBytes(const std::string& fileName)
 {
     std::ifstream in(ToPath(fileName), std::ios::binary);
@@ -265,6 +317,8 @@ std::string ReadFileBytes(const std::string& fileName)
     return bytes;
 }
 
+#endif
+
 TFileReplacement::TFileReplacement() = default;
 
 TFileReplacement::~TFileReplacement()
@@ -287,11 +341,19 @@ void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes
     if (exists && S_ISDIR(old.st_mode)) {
         Fail("cannot write", fileName, EISDIR);
     }
+    // A FIFO or a device would be renamed over and so replaced by a plain file: a device node
+    // gone, a reader waiting in vain.
+    if (exists && !S_ISREG(old.st_mode)) {
+        throw EInOutError("cannot write \"" + fileName + "\": not a regular file");
+    }
     // Root may write anything, so the permission bits are looked at here: a file nobody may
     // write stays as it is, whoever runs the program.
-    if (exists &&
-        ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(target.c_str(), W_OK) != 0)) {
+    if (exists && (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         Fail("cannot write", fileName, EACCES);
+    }
+    if (exists && access(target.c_str(), W_OK) != 0) {
+        // Such as a file system mounted read-only.
+        Fail("cannot write", fileName, errno);
     }
     std::string temporary;
     int fd = -1;
@@ -336,6 +398,9 @@ void TFileReplacement::Commit()
     // The renamed files leave the list in one step at the end (or at a failure), not one at a
     // time from its front: a build replaces thousands of files.
     std::size_t done = 0;
+    // A stop signal waits until every file is replaced: the renames take a moment, and a run
+    // stopped among them would leave the files half old, half new.
+    const TSignalBlock block;
     try {
         for (; done < FStaged.size(); ++done) {
             const TStaged& staged = FStaged[done];

@@ -7,6 +7,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace scrivox::test {
 namespace {
@@ -156,22 +158,36 @@ TEST_F(SafeWriteTest, AWriteCutShortKeepsTheOldFiles)
     }
 }
 
-TEST_F(SafeWriteTest, ANameThatIsAFolderIsRefused)
+// Renaming over a folder fails, and renaming over a FIFO or a device would replace it with a
+// plain file: each is refused before anything is written, and stays.
+TEST_F(SafeWriteTest, ANameThatIsAFolderAFifoOrADeviceIsRefused)
 {
-    for (const TWrite& write : Writes) {
-        SCOPED_TRACE(write.Name);
-        const std::string folder = Dir.File(write.Target);
-        std::filesystem::remove(folder);
-        std::filesystem::create_directory(folder);
-        WriteAll(folder + "/kept", "kept\n");
-        const auto before = Snapshot(Dir.Path());
+    enum class TKind { Folder, Fifo, Device };
+    for (const TKind kind : {TKind::Folder, TKind::Fifo, TKind::Device}) {
+        for (const TWrite& write : Writes) {
+            SCOPED_TRACE(write.Name);
+            SCOPED_TRACE(static_cast<int>(kind));
+            const std::string target = Dir.File(write.Target);
+            std::filesystem::remove(target);
+            if (kind == TKind::Folder) {
+                std::filesystem::create_directory(target);
+                WriteAll(target + "/kept", "kept\n");
+            } else if (kind == TKind::Fifo) {
+                ASSERT_EQ(mkfifo(target.c_str(), 0644), 0);
+            } else if (mknod(target.c_str(), S_IFCHR | 0644, makedev(1, 3)) != 0) {
+                // The device of /dev/null; a system that lets no test make one skips it.
+                continue;
+            }
+            const auto before = Snapshot(Dir.Path());
 
-        ExpectRunFailed(RunScrivox(write.Args, Dir.Path().string()), write);
-        EXPECT_EQ(Snapshot(Dir.Path()), before);
-        std::filesystem::remove_all(folder);
-        if (std::string(write.Target).starts_with("game/")) {
-            std::filesystem::copy_file(
-                std::string(SAMPLE_GAME_DIR) + "/" + std::string(write.Target).substr(5), folder);
+            ExpectRunFailed(RunScrivox(write.Args, Dir.Path().string()), write);
+            EXPECT_EQ(Snapshot(Dir.Path()), before);
+            std::filesystem::remove_all(target);
+            if (std::string(write.Target).starts_with("game/")) {
+                std::filesystem::copy_file(std::string(SAMPLE_GAME_DIR) + "/" +
+                                               std::string(write.Target).substr(5),
+                                           target);
+            }
         }
     }
 }
