@@ -335,9 +335,18 @@ TFileReplacement::~TFileReplacement()
 #ifndef _WIN32
 void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes)
 {
+    // A name that cannot be renamed to must fail here, before the files staged with it are
+    // replaced: an empty name, a name longer than the file system holds, a folder part that is
+    // a file.
+    if (fileName.empty()) {
+        Fail("cannot create", fileName, ENOENT);
+    }
     const std::string target = FollowLinks(fileName);
     struct stat old {};
     const bool exists = stat(target.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT) {
+        Fail("cannot write", fileName, errno);
+    }
     if (exists && S_ISDIR(old.st_mode)) {
         Fail("cannot write", fileName, EISDIR);
     }

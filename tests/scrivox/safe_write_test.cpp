@@ -192,6 +192,38 @@ TEST_F(SafeWriteTest, ANameThatIsAFolderAFifoOrADeviceIsRefused)
     }
 }
 
+// A name the file system cannot hold takes its temporary file all the same (the temporary's name
+// is short and lies in a folder that exists); only its rename would fail, after the files staged
+// before it were replaced. It is refused before anything is replaced.
+TEST_F(SafeWriteTest, ANameTheFileSystemCannotHoldChangesNothing)
+{
+    const std::string tooLong(300, 'n');
+    // The sample's text and one item more, without a second byte order mark.
+    WriteAll(Dir.File("out/long.txt"),
+             testsupport::ReadAll(Dir.File("out/game.txt")) +
+                 Utf16File("[@" + tooLong + ".msg,1]\n\nB\n{E}\n\n").substr(2));
+    const TWrite writes[] = {
+        {"text file name too long after the optimize data",
+         {"-e", "game", "game/game.tbl", "out/" + tooLong + ".txt", "out/old.opt"},
+         "",
+         "EInOutError"},
+        {"empty text file name after the optimize data",
+         {"-e", "game", "game/game.tbl", "", "out/old.opt"},
+         "",
+         "EInOutError"},
+        {"message file name too long after the others",
+         {"-b", "game", "game/game.tbl", "out/long.txt"},
+         "",
+         "EInOutError"},
+    };
+    for (const TWrite& write : writes) {
+        SCOPED_TRACE(write.Name);
+        const auto before = Snapshot(Dir.Path());
+        ExpectRunFailed(RunScrivox(write.Args, Dir.Path().string()), write);
+        EXPECT_EQ(Snapshot(Dir.Path()), before);
+    }
+}
+
 TEST_F(SafeWriteTest, AReadOnlyFileIsRefusedEvenForRoot)
 {
     namespace fs = std::filesystem;
