@@ -367,8 +367,12 @@ bool TGameTextSet::LoadOptimHeader(const std::string& line, std::int64_t links,
                            "holds!",
                            {line}, LogProc);
     }
+    // Without a budget nothing is taken from it: NoBudget less a count would read as a budget
+    // for the headers that follow, and they would reserve their counts.
     const bool bounded = unlinkedBudget != NoBudget;
-    unlinkedBudget -= unlinked;
+    if (bounded) {
+        unlinkedBudget -= unlinked;
+    }
     AddItem(name);
     FItems.back()->Pending = count;
     // Under a budget the count is known to stand for lines and blocks that exist, so the item's
