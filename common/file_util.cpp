@@ -164,6 +164,17 @@ std::string FollowLinks(const std::string& fileName)
     Fail("cannot write", fileName, ELOOP);
 }
 
+// The machine's physical memory in bytes; unbounded when the system does not tell.
+unsigned long long MemorySize()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return ~0ull;
+    }
+    return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize);
+}
+
 int WriteAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -254,6 +265,12 @@ std::string ReadFileBytes(const std::string& fileName)
     int err = fstat(fd, &info) != 0 ? errno : 0;
     if (err == 0 && S_ISDIR(info.st_mode)) {
         err = EISDIR;
+    }
+    // The whole file is held in memory, and the run needs more beside it: a file larger than
+    // the machine's memory (a sparse file of a terabyte) is refused before its room is asked for.
+    if (err == 0 && S_ISREG(info.st_mode) &&
+        static_cast<unsigned long long>(info.st_size) > MemorySize()) {
+        err = EFBIG;
     }
     if (err != 0) {
         close(fd);

@@ -239,6 +239,26 @@ TEST_F(FileUtil, FifosAndDevicesAreNeitherReadNorReplaced)
 }
 #endif
 
+#ifndef _WIN32
+// A sparse file larger than the machine's memory takes no room on disk, but reading it whole
+// would ask for all of it at once: it is refused before anything is allocated.
+TEST_F(FileUtil, AFileLargerThanMemoryIsRefused)
+{
+    const auto memory = static_cast<off_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+    const std::string file = PathOf("sparse.tbl");
+    WriteFileAtomic(file, "41=A\n");
+    if (truncate(file.c_str(), memory + 1) != 0) {
+        GTEST_SKIP() << "the file system holds no file of " << memory + 1 << " bytes";
+    }
+    try {
+        ReadFileBytes(file);
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), "cannot read \"" + file + "\": File too large");
+    }
+}
+#endif
+
 TEST_F(FileUtil, ExistenceAndSameFile)
 {
     const std::string file = PathOf("t.tbl");
