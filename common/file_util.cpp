@@ -58,7 +58,9 @@ std::vector<char*>& PendingTemporaries()
     return pending;
 }
 
-constexpr int CleanedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
+// SIGPIPE among them: a run whose output goes to a reader that has gone (a pager quit, "| head")
+// is stopped by its next console line, which may come while files are staged.
+constexpr int CleanedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE, SIGQUIT};
 
 extern "C" void RemoveTemporariesAndStop(int signal)
 {

@@ -37,10 +37,10 @@ std::string FileKey(const std::string& fileName);
 // beside it (beside the file a symbolic link leads to, so the link stays a link), with the old
 // file's permission bits and, where the process may set it, its owner; Commit renames every
 // staged file over its target. Whatever was not committed is removed when the object goes, and
-// also when the process is stopped by SIGINT, SIGTERM, SIGHUP or SIGXFSZ. A target that is a
-// folder, a FIFO or a device, or may not be written (no write permission, checked even where the
-// process could write anyway) is refused. Every failure is EInOutError naming the file and the
-// reason.
+// also when the process is stopped by SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE or SIGQUIT. A
+// target that is a folder, a FIFO or a device, or may not be written (no write permission, checked
+// even where the process could write anyway) is refused. Every failure is EInOutError naming the
+// file and the reason.
 class TFileReplacement {
 public:
     TFileReplacement();

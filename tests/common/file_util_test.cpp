@@ -109,10 +109,13 @@ TEST_F(FileUtil, AStopSignalRemovesStagedTemporaries)
 {
     const std::string file = PathOf("keep.txt");
     WriteFileAtomic(file, "old content");
-    for (int stop : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int stop : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT}) {
         SCOPED_TRACE(stop);
         const pid_t pid = fork();
         if (pid == 0) {
+            // SIGQUIT would leave a core file among the files looked at.
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
             TFileReplacement replacement;
             replacement.Stage(file, "new content");
             replacement.Stage(PathOf("other.txt"), "other");

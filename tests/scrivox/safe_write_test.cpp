@@ -78,6 +78,40 @@ TRunResult RunWithFileSizeLimit(const std::vector<std::string>& args, const std:
     return result;
 }
 
+// Runs the program as RunScrivox does, but with standard output a pipe that nobody reads any
+// more, as when the program's output goes to a pager that was quit: its first full buffer of
+// console lines stops it with SIGPIPE.
+TRunResult RunWithoutReader(const std::vector<std::string>& args, const std::string& workDir)
+{
+    std::vector<std::string> argv = {SCRIVOX_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argp = CStrings(argv);
+    int out[2];
+    if (pipe(out) != 0) {
+        ADD_FAILURE() << "cannot make a pipe";
+        return {};
+    }
+    close(out[0]);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGPIPE, SIG_DFL);
+        if (chdir(workDir.c_str()) != 0 || dup2(out[1], 1) < 0) {
+            _exit(127);
+        }
+        execv(argp[0], argp.data());
+        _exit(127);
+    }
+    close(out[1]);
+    TRunResult result;
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+        ADD_FAILURE() << "cannot run " << SCRIVOX_EXE;
+        return result;
+    }
+    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
 // One file the program writes: the run that writes it, the file, and the error class the
 // program names when the write fails.
 struct TWrite {
@@ -257,6 +291,34 @@ TEST_F(SafeWriteTest, ASignalInTheMiddleOfAWriteLeavesNoTemporary)
         EXPECT_EQ(run.Status, 128 + SIGXFSZ) << run.Out << run.Err;
         EXPECT_EQ(Snapshot(Dir.Path()), before);
     }
+}
+
+// The build writes a console line before each message file: with hundreds of files the lines
+// fill the output buffer while files are staged, and a reader that has gone stops the run there.
+// The old files stay and no temporary is left.
+TEST_F(SafeWriteTest, AReaderThatHasGoneLeavesNoTemporary)
+{
+    std::filesystem::create_directory(Dir.File("many"));
+    for (int i = 0; i < 1000; ++i) {
+        std::filesystem::copy_file(Dir.File("game/title.msg"),
+                                   Dir.File("many/title" + std::to_string(i) + ".msg"));
+    }
+    const TRunResult extract =
+        RunScrivox({"-e", "many", "game/game.tbl", "out/many.txt"}, Dir.Path().string());
+    ASSERT_EQ(extract.Status, 0) << extract.Err;
+    // A new text, so that a file replaced shows.
+    std::string text = ReadAll(Dir.File("out/many.txt"));
+    for (std::size_t at = text.find(std::string("N\0e\0w\0", 6)); at != std::string::npos;
+         at = text.find(std::string("N\0e\0w\0", 6), at)) {
+        text.replace(at, 6, std::string("O\0l\0d\0", 6));
+    }
+    WriteAll(Dir.File("out/many.txt"), text);
+    const auto before = Snapshot(Dir.Path());
+
+    const TRunResult run =
+        RunWithoutReader({"-b", "many", "game/game.tbl", "out/many.txt"}, Dir.Path().string());
+    EXPECT_EQ(run.Status, 128 + SIGPIPE);
+    EXPECT_EQ(Snapshot(Dir.Path()), before);
 }
 
 // A replaced file stays what it was besides its bytes: a symbolic link stays a link to the same
