@@ -389,7 +389,9 @@ void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes
         temporary = TemporaryNameBeside(target);
         // Listed before it exists, so that no moment passes in which a signal would leave it.
         AddPending(temporary);
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // The new bytes of an existing file are for its owner alone until it gets the old
+        // file's rights below: a private file's text is never readable by others meanwhile.
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
         if (fd < 0) {
             const int err = errno;
             DropPending(temporary);
