@@ -125,6 +125,11 @@ void TTable::LoadTableFromFile(const std::string& fileName, bool include)
     }
     if (!include) {
         LoadedFiles.clear();
+        FLoadCounts.clear();
+    }
+    if (++FLoadCounts[key] > MaxLoadsOfOneFile) {
+        throw ECreateError("TGameText.LoadTable: Included more than %d times: %s",
+                           {MaxLoadsOfOneFile, fileName}, LogProc);
     }
     LoadedFiles.push_back(fileName);
     const std::string kept = FileName;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -72,11 +73,15 @@ public:
 
     // Includes nest at most this deep: deeper chains are an error, long before the stack runs out.
     static constexpr int MaxIncludeDepth = 64;
+    // One load reads a file at most this often: files that each include the next one twice
+    // would otherwise read the last one 2 to the power of their count times.
+    static constexpr int MaxLoadsOfOneFile = 64;
 
     // Loads a table file. include is false for the top-level table (the table is emptied
     // first) and true for included files (entries are appended). Throws ECreateError "File does
     // not exist: %s"; a file that includes itself, directly or not, or includes nested deeper
-    // than MaxIncludeDepth, is an ECreateError too; file errors pass through as EInOutError.
+    // than MaxIncludeDepth, or a file read more than MaxLoadsOfOneFile times, is an ECreateError
+    // too; file errors pass through as EInOutError.
     void LoadTableFromFile(const std::string& fileName, bool include);
     // Reads table lines; unless append is true the table is emptied first. A null list is the
     // error "TGameText.LoadTable: List does not assigned!".
@@ -129,6 +134,8 @@ private:
     std::unique_ptr<TCodecIndex> FIndex;
     // The files being loaded (by common::FileKey), to catch a table that includes itself.
     std::unordered_set<std::string> FOpenFiles;
+    // How often each file (by common::FileKey) was read in the current load.
+    std::unordered_map<std::string, int> FLoadCounts;
 };
 
 // Finds the characters of a text that table cannot encode (those it gives DefaultBytes for). A

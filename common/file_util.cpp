@@ -58,7 +58,9 @@ std::vector<char*>& PendingTemporaries()
     return pending;
 }
 
-constexpr int CleanedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
+// SIGPIPE among them: a run whose output goes to a reader that has gone (a pager quit, "| head")
+// is stopped by its next console line, which may come while files are staged.
+constexpr int CleanedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE, SIGQUIT};
 
 extern "C" void RemoveTemporariesAndStop(int signal)
 {
@@ -164,6 +166,17 @@ std::string FollowLinks(const std::string& fileName)
     Fail("cannot write", fileName, ELOOP);
 }
 
+// The machine's physical memory in bytes; unbounded when the system does not tell.
+unsigned long long MemorySize()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return ~0ull;
+    }
+    return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize);
+}
+
 int WriteAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -240,6 +253,64 @@ bool SameFile(const std::string& a, const std::string& b)
 #endif
 }
 
+#ifndef _WIN32
+std::string ReadFileBytes(const std::string& fileName)
+{
+    // Opened without waiting for a writer: a FIFO would otherwise hold the run for good. Only a
+    // regular file has a size to read up to; a FIFO or a device (a terminal, /dev/zero) has no
+    // end the run could wait for, and is refused.
+    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        Fail("cannot open", fileName, errno);
+    }
+    struct stat info {};
+    int err = fstat(fd, &info) != 0 ? errno : 0;
+    if (err == 0 && S_ISDIR(info.st_mode)) {
+        err = EISDIR;
+    }
+    // The whole file is held in memory, and the run needs more beside it: a file larger than
+    // the machine's memory (a sparse file of a terabyte) is refused before its room is asked for.
+    if (err == 0 && S_ISREG(info.st_mode) &&
+        static_cast<unsigned long long>(info.st_size) > MemorySize()) {
+        err = EFBIG;
+    }
+    if (err != 0) {
+        close(fd);
+        Fail("cannot read", fileName, err);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        close(fd);
+        throw EInOutError("cannot read \"" + fileName + "\": not a regular file");
+    }
+    std::string bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    // A file that shrinks meanwhile gives what it still holds; what it grows by is not read.
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t read = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read < 0) {
+            err = errno;
+            close(fd);
+            Fail("cannot read", fileName, err);
+        }
+        if (read == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(read);
+    }
+    close(fd);
+    bytes.resize(got);
+    return bytes;
+}
+#else
 std::string ReadFileBytes(const std::string& fileName)
 {
     std::ifstream in(ToPath(fileName), std::ios::binary);
@@ -265,6 +336,8 @@ std::string ReadFileBytes(const std::string& fileName)
     return bytes;
 }
 
+#endif
+
 TFileReplacement::TFileReplacement() = default;
 
 TFileReplacement::~TFileReplacement()
@@ -281,17 +354,34 @@ TFileReplacement::~TFileReplacement()
 #ifndef _WIN32
 void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes)
 {
+    // A name that cannot be renamed to must fail here, before the files staged with it are
+    // replaced: an empty name, a name longer than the file system holds, a folder part that is
+    // a file.
+    if (fileName.empty()) {
+        Fail("cannot create", fileName, ENOENT);
+    }
     const std::string target = FollowLinks(fileName);
     struct stat old {};
     const bool exists = stat(target.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT) {
+        Fail("cannot write", fileName, errno);
+    }
     if (exists && S_ISDIR(old.st_mode)) {
         Fail("cannot write", fileName, EISDIR);
     }
+    // A FIFO or a device would be renamed over and so replaced by a plain file: a device node
+    // gone, a reader waiting in vain.
+    if (exists && !S_ISREG(old.st_mode)) {
+        throw EInOutError("cannot write \"" + fileName + "\": not a regular file");
+    }
     // Root may write anything, so the permission bits are looked at here: a file nobody may
     // write stays as it is, whoever runs the program.
-    if (exists &&
-        ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(target.c_str(), W_OK) != 0)) {
+    if (exists && (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         Fail("cannot write", fileName, EACCES);
+    }
+    if (exists && access(target.c_str(), W_OK) != 0) {
+        // Such as a file system mounted read-only.
+        Fail("cannot write", fileName, errno);
     }
     std::string temporary;
     int fd = -1;
@@ -299,7 +389,9 @@ void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes
         temporary = TemporaryNameBeside(target);
         // Listed before it exists, so that no moment passes in which a signal would leave it.
         AddPending(temporary);
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // The new bytes of an existing file are for its owner alone until it gets the old
+        // file's rights below: a private file's text is never readable by others meanwhile.
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
         if (fd < 0) {
             const int err = errno;
             DropPending(temporary);
@@ -336,6 +428,9 @@ void TFileReplacement::Commit()
     // The renamed files leave the list in one step at the end (or at a failure), not one at a
     // time from its front: a build replaces thousands of files.
     std::size_t done = 0;
+    // A stop signal waits until every file is replaced: the renames take a moment, and a run
+    // stopped among them would leave the files half old, half new.
+    const TSignalBlock block;
     try {
         for (; done < FStaged.size(); ++done) {
             const TStaged& staged = FStaged[done];

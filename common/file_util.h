@@ -24,7 +24,8 @@ bool FileExists(const std::string& fileName);
 // True when both names reach the same existing file (through links and differing spellings too).
 bool SameFile(const std::string& a, const std::string& b);
 
-// The whole content of a file. Throws EInOutError naming the file and the system's reason.
+// The whole content of a file. Throws EInOutError naming the file and the system's reason; a
+// FIFO or a device is refused at once, neither waited for nor read without end.
 std::string ReadFileBytes(const std::string& fileName);
 
 // One key per file: two names give the same key exactly when they reach the same file, through
@@ -36,9 +37,10 @@ std::string FileKey(const std::string& fileName);
 // beside it (beside the file a symbolic link leads to, so the link stays a link), with the old
 // file's permission bits and, where the process may set it, its owner; Commit renames every
 // staged file over its target. Whatever was not committed is removed when the object goes, and
-// also when the process is stopped by SIGINT, SIGTERM, SIGHUP or SIGXFSZ. A target that is a
-// folder or may not be written (no write permission, checked even where the process could
-// write anyway) is refused. Every failure is EInOutError naming the file and the reason.
+// also when the process is stopped by SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE or SIGQUIT. A
+// target that is a folder, a FIFO or a device, or may not be written (no write permission, checked
+// even where the process could write anyway) is refused. Every failure is EInOutError naming the
+// file and the reason.
 class TFileReplacement {
 public:
     TFileReplacement();

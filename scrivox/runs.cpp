@@ -264,13 +264,13 @@ void ReadTextAsBuilt(const TCommandLine& commandLine, TConsole& console, textset
     if (commandLine.HasOptimizeData()) {
         reached = TBuildInput::OptimizeData;
         // The text file is read once, before the optimize data that it bounds; a text file that
-        // does not exist has no bound here, and the text loader names it below.
+        // does not exist bounds it as an empty one would (its counts cannot claim memory for
+        // strings that no file holds), and the text loader names it below.
         if (common::FileExists(commandLine.Text)) {
             textBytes = common::ReadFileBytes(commandLine.Text);
             haveText = true;
         }
-        set.LoadOptimData(commandLine.OptimizeData,
-                          haveText ? CountTextBlocks(textBytes) : textset::TGameTextSet::NoBudget);
+        set.LoadOptimData(commandLine.OptimizeData, CountTextBlocks(textBytes));
         console.WriteLine("Optimize data loaded!");
     }
     reached = TBuildInput::Text;

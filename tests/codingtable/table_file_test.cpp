@@ -175,6 +175,33 @@ TEST_F(TableFileTest, IncludeLoopThroughOtherFilesAndLinks)
     EXPECT_TRUE(Log.empty());
 }
 
+// Files that each include the next one twice read the last one twice as often with every file:
+// a few small files would keep the load going for ever. One file is read at most 64 times.
+TEST_F(TableFileTest, OneFileIsReadOnlySoOften)
+{
+    for (int files : {7, 8}) {
+        SCOPED_TRACE(files);
+        Log.clear();
+        for (int i = 1; i < files; ++i) {
+            const std::string next = "d" + std::to_string(i + 1) + ".tbl";
+            Write("d" + std::to_string(i) + ".tbl",
+                  ".include " + next + "\n.include " + next + "\n");
+        }
+        Write("d" + std::to_string(files) + ".tbl", "41=A\n");
+        if (files == 7) {
+            Table.LoadTableFromFile(PathOf("d1.tbl"), false);
+            EXPECT_EQ(Texts(), std::vector<UString>(64, u"A"));
+            EXPECT_TRUE(Log.empty());
+        } else {
+            EXPECT_THROW(Table.LoadTableFromFile(PathOf("d1.tbl"), false), ECreateError);
+            EXPECT_EQ(
+                Log,
+                (std::vector<TLogLine>{
+                    {"TGameText.LoadTable: Included more than 64 times: " + PathOf("d8.tbl"), 3}}));
+        }
+    }
+}
+
 TEST_F(TableFileTest, EncodingsOfTableFiles)
 {
     struct TCase {

@@ -10,6 +10,8 @@
 #ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -107,10 +109,13 @@ TEST_F(FileUtil, AStopSignalRemovesStagedTemporaries)
 {
     const std::string file = PathOf("keep.txt");
     WriteFileAtomic(file, "old content");
-    for (int stop : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int stop : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT}) {
         SCOPED_TRACE(stop);
         const pid_t pid = fork();
         if (pid == 0) {
+            // SIGQUIT would leave a core file among the files looked at.
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
             TFileReplacement replacement;
             replacement.Stage(file, "new content");
             replacement.Stage(PathOf("other.txt"), "other");
@@ -171,6 +176,89 @@ TEST_F(FileUtil, CommitFailingPartWay)
     std::vector<std::string> names = Names();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
+}
+#endif
+
+#ifndef _WIN32
+// A FIFO or a device has no size to read up to and no place a file could be renamed over: it is
+// refused as input and as target, and left as it is. A FIFO without a writer is where a blocking
+// open would wait for good, so the reading runs in a child that an alarm stops.
+TEST_F(FileUtil, FifosAndDevicesAreNeitherReadNorReplaced)
+{
+    ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0644), 0);
+    // The device of /dev/null, made here: the test must not touch the system's own.
+    const bool haveDevice = mknod(PathOf("null").c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+    std::vector<std::string> specials = {PathOf("fifo"), "/dev/zero"};
+    if (haveDevice) {
+        specials.push_back(PathOf("null"));
+    }
+    fs::create_symlink(FDir / "fifo", FDir / "link");
+    specials.push_back(PathOf("link"));
+    for (const std::string& special : specials) {
+        SCOPED_TRACE(special);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            alarm(20);
+            try {
+                ReadFileBytes(special);
+            } catch (const EInOutError& e) {
+                _exit(e.Message() == "cannot read \"" + special + "\": not a regular file" ? 0 : 2);
+            } catch (...) {
+                _exit(3);
+            }
+            _exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+
+    for (const char* name : {"fifo", "null", "link"}) {
+        if (std::string(name) == "null" && !haveDevice) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        TFileReplacement replacement;
+        replacement.Stage(PathOf("a"), "new a");
+        try {
+            replacement.Stage(PathOf(name), "new");
+            ADD_FAILURE() << "no error";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Message(), "cannot write \"" + PathOf(name) + "\": not a regular file");
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(FDir / "fifo"));
+    EXPECT_TRUE(fs::is_symlink(FDir / "link"));
+    if (haveDevice) {
+        EXPECT_TRUE(fs::is_character_file(FDir / "null"));
+    }
+    std::vector<std::string> names = Names();
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = {"fifo", "link"};
+    if (haveDevice) {
+        expected.push_back("null");
+    }
+    EXPECT_EQ(names, expected);
+}
+#endif
+
+#ifndef _WIN32
+// A sparse file larger than the machine's memory takes no room on disk, but reading it whole
+// would ask for all of it at once: it is refused before anything is allocated.
+TEST_F(FileUtil, AFileLargerThanMemoryIsRefused)
+{
+    const auto memory = static_cast<off_t>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+    const std::string file = PathOf("sparse.tbl");
+    WriteFileAtomic(file, "41=A\n");
+    if (truncate(file.c_str(), memory + 1) != 0) {
+        GTEST_SKIP() << "the file system holds no file of " << memory + 1 << " bytes";
+    }
+    try {
+        ReadFileBytes(file);
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), "cannot read \"" + file + "\": File too large");
+    }
 }
 #endif
 

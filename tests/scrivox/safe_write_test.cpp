@@ -7,6 +7,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace scrivox::test {
 namespace {
@@ -67,6 +69,40 @@ TRunResult RunWithFileSizeLimit(const std::vector<std::string>& args, const std:
     // cannot stall it.
     result.Out = ReadPipe(out[0]);
     result.Err = ReadPipe(err[0]);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+        ADD_FAILURE() << "cannot run " << SCRIVOX_EXE;
+        return result;
+    }
+    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+// Runs the program as RunScrivox does, but with standard output a pipe that nobody reads any
+// more, as when the program's output goes to a pager that was quit: its first full buffer of
+// console lines stops it with SIGPIPE.
+TRunResult RunWithoutReader(const std::vector<std::string>& args, const std::string& workDir)
+{
+    std::vector<std::string> argv = {SCRIVOX_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argp = CStrings(argv);
+    int out[2];
+    if (pipe(out) != 0) {
+        ADD_FAILURE() << "cannot make a pipe";
+        return {};
+    }
+    close(out[0]);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGPIPE, SIG_DFL);
+        if (chdir(workDir.c_str()) != 0 || dup2(out[1], 1) < 0) {
+            _exit(127);
+        }
+        execv(argp[0], argp.data());
+        _exit(127);
+    }
+    close(out[1]);
+    TRunResult result;
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid) {
         ADD_FAILURE() << "cannot run " << SCRIVOX_EXE;
@@ -156,23 +192,69 @@ TEST_F(SafeWriteTest, AWriteCutShortKeepsTheOldFiles)
     }
 }
 
-TEST_F(SafeWriteTest, ANameThatIsAFolderIsRefused)
+// Renaming over a folder fails, and renaming over a FIFO or a device would replace it with a
+// plain file: each is refused before anything is written, and stays.
+TEST_F(SafeWriteTest, ANameThatIsAFolderAFifoOrADeviceIsRefused)
 {
-    for (const TWrite& write : Writes) {
-        SCOPED_TRACE(write.Name);
-        const std::string folder = Dir.File(write.Target);
-        std::filesystem::remove(folder);
-        std::filesystem::create_directory(folder);
-        WriteAll(folder + "/kept", "kept\n");
-        const auto before = Snapshot(Dir.Path());
+    enum class TKind { Folder, Fifo, Device };
+    for (const TKind kind : {TKind::Folder, TKind::Fifo, TKind::Device}) {
+        for (const TWrite& write : Writes) {
+            SCOPED_TRACE(write.Name);
+            SCOPED_TRACE(static_cast<int>(kind));
+            const std::string target = Dir.File(write.Target);
+            std::filesystem::remove(target);
+            if (kind == TKind::Folder) {
+                std::filesystem::create_directory(target);
+                WriteAll(target + "/kept", "kept\n");
+            } else if (kind == TKind::Fifo) {
+                ASSERT_EQ(mkfifo(target.c_str(), 0644), 0);
+            } else if (mknod(target.c_str(), S_IFCHR | 0644, makedev(1, 3)) != 0) {
+                // The device of /dev/null; a system that lets no test make one skips it.
+                continue;
+            }
+            const auto before = Snapshot(Dir.Path());
 
+            ExpectRunFailed(RunScrivox(write.Args, Dir.Path().string()), write);
+            EXPECT_EQ(Snapshot(Dir.Path()), before);
+            std::filesystem::remove_all(target);
+            if (std::string(write.Target).starts_with("game/")) {
+                std::filesystem::copy_file(std::string(SAMPLE_GAME_DIR) + "/" +
+                                               std::string(write.Target).substr(5),
+                                           target);
+            }
+        }
+    }
+}
+
+// A name the file system cannot hold takes its temporary file all the same (the temporary's name
+// is short and lies in a folder that exists); only its rename would fail, after the files staged
+// before it were replaced. It is refused before anything is replaced.
+TEST_F(SafeWriteTest, ANameTheFileSystemCannotHoldChangesNothing)
+{
+    const std::string tooLong(300, 'n');
+    // The sample's text and one item more, without a second byte order mark.
+    WriteAll(Dir.File("out/long.txt"),
+             testsupport::ReadAll(Dir.File("out/game.txt")) +
+                 Utf16File("[@" + tooLong + ".msg,1]\n\nB\n{E}\n\n").substr(2));
+    const TWrite writes[] = {
+        {"text file name too long after the optimize data",
+         {"-e", "game", "game/game.tbl", "out/" + tooLong + ".txt", "out/old.opt"},
+         "",
+         "EInOutError"},
+        {"empty text file name after the optimize data",
+         {"-e", "game", "game/game.tbl", "", "out/old.opt"},
+         "",
+         "EInOutError"},
+        {"message file name too long after the others",
+         {"-b", "game", "game/game.tbl", "out/long.txt"},
+         "",
+         "EInOutError"},
+    };
+    for (const TWrite& write : writes) {
+        SCOPED_TRACE(write.Name);
+        const auto before = Snapshot(Dir.Path());
         ExpectRunFailed(RunScrivox(write.Args, Dir.Path().string()), write);
         EXPECT_EQ(Snapshot(Dir.Path()), before);
-        std::filesystem::remove_all(folder);
-        if (std::string(write.Target).starts_with("game/")) {
-            std::filesystem::copy_file(
-                std::string(SAMPLE_GAME_DIR) + "/" + std::string(write.Target).substr(5), folder);
-        }
     }
 }
 
@@ -209,6 +291,34 @@ TEST_F(SafeWriteTest, ASignalInTheMiddleOfAWriteLeavesNoTemporary)
         EXPECT_EQ(run.Status, 128 + SIGXFSZ) << run.Out << run.Err;
         EXPECT_EQ(Snapshot(Dir.Path()), before);
     }
+}
+
+// The build writes a console line before each message file: with hundreds of files the lines
+// fill the output buffer while files are staged, and a reader that has gone stops the run there.
+// The old files stay and no temporary is left.
+TEST_F(SafeWriteTest, AReaderThatHasGoneLeavesNoTemporary)
+{
+    std::filesystem::create_directory(Dir.File("many"));
+    for (int i = 0; i < 1000; ++i) {
+        std::filesystem::copy_file(Dir.File("game/title.msg"),
+                                   Dir.File("many/title" + std::to_string(i) + ".msg"));
+    }
+    const TRunResult extract =
+        RunScrivox({"-e", "many", "game/game.tbl", "out/many.txt"}, Dir.Path().string());
+    ASSERT_EQ(extract.Status, 0) << extract.Err;
+    // A new text, so that a file replaced shows.
+    std::string text = ReadAll(Dir.File("out/many.txt"));
+    for (std::size_t at = text.find(std::string("N\0e\0w\0", 6)); at != std::string::npos;
+         at = text.find(std::string("N\0e\0w\0", 6), at)) {
+        text.replace(at, 6, std::string("O\0l\0d\0", 6));
+    }
+    WriteAll(Dir.File("out/many.txt"), text);
+    const auto before = Snapshot(Dir.Path());
+
+    const TRunResult run =
+        RunWithoutReader({"-b", "many", "game/game.tbl", "out/many.txt"}, Dir.Path().string());
+    EXPECT_EQ(run.Status, 128 + SIGPIPE);
+    EXPECT_EQ(Snapshot(Dir.Path()), before);
 }
 
 // A replaced file stays what it was besides its bytes: a symbolic link stays a link to the same

@@ -458,6 +458,16 @@ TEST_F(ScrivoxTest, BadInputGivesAClearMessageAndKeepsGoodFiles)
          1,
          err,
          {"game/a.msg"}},
+        // Without a text file the counts are bounded as by an empty one: they cannot claim
+        // memory for strings that no file holds.
+        {"optimize data count far beyond a missing text file",
+         {{"game/a.msg", oldMsg}, {"opt.txt", "[@a.msg,16000000]\r\n\r\n"}},
+         buildOpt,
+         {"Table loaded!", "***ERROR: Optimize data: the header [@a.msg,16000000] counts more "
+                           "strings than the text file holds!"},
+         1,
+         err,
+         {"game/a.msg"}},
         {"missing optimize data",
          {{"text.txt", Utf16File("[@a.msg,1]\n\nA\n{E}\n\n")}},
          buildOpt,

@@ -73,13 +73,21 @@ inline void WriteAll(const std::string& fileName, const std::string& bytes)
 }
 
 // Every file and folder under dir, with the bytes of each file: what a failed write must leave
-// exactly as it was.
+// exactly as it was. A FIFO or a device is named by its kind, not read.
 inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir)
 {
     std::map<std::string, std::string> entries;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
         const std::string name = std::filesystem::relative(entry.path(), dir).string();
-        entries[name] = entry.is_directory() ? "<folder>" : ReadAll(entry.path().string());
+        if (entry.is_directory()) {
+            entries[name] = "<folder>";
+        } else if (entry.is_fifo()) {
+            entries[name] = "<fifo>";
+        } else if (entry.is_character_file() || entry.is_block_file()) {
+            entries[name] = "<device>";
+        } else {
+            entries[name] = ReadAll(entry.path().string());
+        }
     }
     return entries;
 }
