@@ -318,15 +318,29 @@ void TMainForm::ConnectMouse()
     FCharImage->OnMouseDown = [this](QMouseEvent* event) {
         const QPoint p = PixelOf(event);
         if (const auto button = ButtonOf(event)) {
+            FGlyphDrag = true;
             Run([&] { FEditor.CharMouseDown(*button, ShiftOf(event), p.x(), p.y()); });
         }
     };
     FCharImage->OnMouseMove = [this](QMouseEvent* event) {
         const QPoint p = PixelOf(event);
-        Run([&] { FEditor.CharMouseMove(ShiftOf(event), p.x(), p.y()); });
+        TShiftState shift = ShiftOf(event);
+        // Only a press in the view paints. A button held since a press elsewhere, such as the
+        // double click on a file that closed a file dialog lying over the view, would otherwise
+        // paint into the font just opened as the pointer moves before the release.
+        if (!FGlyphDrag) {
+            shift.Left = false;
+            shift.Right = false;
+            shift.Middle = false;
+        }
+        Run([&] { FEditor.CharMouseMove(shift, p.x(), p.y()); });
     };
     FCharImage->OnMouseUp = [this](QMouseEvent* event) {
-        Run([&] { FEditor.CharMouseUp(ShiftOf(event)); });
+        const TShiftState shift = ShiftOf(event);
+        if (!shift.Left && !shift.Right && !shift.Middle) {
+            FGlyphDrag = false;
+        }
+        Run([&] { FEditor.CharMouseUp(shift); });
     };
 }
 

@@ -1,5 +1,6 @@
 #include "glyphon/qt/qt_dialogs.h"
 
+#include "fontdata/errors.h"
 #include "glyphon/core/view_render.h"
 
 #include <QBuffer>
@@ -160,15 +161,35 @@ common::TByteArray TQtDialogs::ClipboardBitmap()
     if (data->hasFormat(BmpMimeType)) {
         return FromQByteArray(data->data(BmpMimeType));
     }
-    if (!data->hasImage()) {
+    QImage image;
+    if (data->hasImage()) {
+        image = qvariant_cast<QImage>(data->imageData());
+    }
+    // Picture data under a type Qt does not turn into an image by itself (another program's own
+    // name for PNG, say): decoded by its content.
+    bool offersPicture = data->hasImage();
+    for (const QString& format : data->formats()) {
+        if (!image.isNull()) {
+            break;
+        }
+        if (format.startsWith(QLatin1String("image/"))) {
+            offersPicture = true;
+            image = QImage::fromData(data->data(format));
+        }
+    }
+    if (image.isNull()) {
+        // Only a clipboard without picture data is an empty picture. Data that claims to be a
+        // picture and is none is refused: as an empty picture it would clear the glyph.
+        if (offersPicture) {
+            throw fontdata::EInvalidDib();
+        }
         return {};
     }
-    const QImage image = qvariant_cast<QImage>(data->imageData());
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (image.isNull() || !image.convertToFormat(QImage::Format_RGB32).save(&buffer, "BMP")) {
-        return {};
+    if (!image.convertToFormat(QImage::Format_RGB32).save(&buffer, "BMP")) {
+        throw fontdata::EInvalidDib();
     }
     return FromQByteArray(bytes);
 }

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
@@ -676,6 +677,62 @@ TEST(WindowEditTest, PaintingPickingAndWidthWithTheMouse)
     EXPECT_EQ(w.State().SelectedColour, 3) << "Ctrl+right sets the width, picks nothing";
 }
 
+TEST(WindowEditTest, OnlyAPressInTheGlyphViewPaints)
+{
+    test::TTempDir dir;
+    test::WriteFont(dir.File("font.fnt"), 256, 8);
+    TWindow w({dir.File("font.fnt")});
+    w.State().SelectedColour = 1;
+    QWidget* view = w.Form.CharImage();
+    // The double click that closed a file dialog lying over the view: the pointer comes over it
+    // with the left button held and is released there, with no press in the view.
+    SendMouse(view, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {}, QPoint(40, 40));
+    SendMouse(view, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {}, QPoint(72, 100));
+    EXPECT_EQ(w.Panel(4), "X: 2; Y: 3") << "the pointer is still shown";
+    SendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {}, QPoint(72, 100));
+    EXPECT_EQ(w.Glyph(0).Pixels[1][1], 0);
+    EXPECT_EQ(w.Glyph(0).Pixels[3][2], 0);
+    EXPECT_EQ(w.Form.windowTitle(), "Corvane Games Remakes Font Editor - [font.fnt]");
+    EXPECT_FALSE(w.Form.Action("EditUndoAction")->isEnabled());
+
+    // A press in the view paints, and so does the drag that follows it, up to its release.
+    SendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {}, QPoint(40, 40));
+    SendMouse(view, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {}, QPoint(72, 100));
+    SendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {}, QPoint(72, 100));
+    EXPECT_EQ(w.Glyph(0).Pixels[1][1], 1);
+    EXPECT_EQ(w.Glyph(0).Pixels[3][2], 1);
+    SendMouse(view, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_EQ(w.Glyph(0).Pixels[3][3], 0) << "after the release the drag is over";
+}
+
+TEST(WindowEditTest, ASecondButtonDuringADragKeepsItOneStep)
+{
+    test::TTempDir dir;
+    test::WriteFont(dir.File("font.fnt"), 256, 8);
+    TWindow w({dir.File("font.fnt")});
+    w.State().SelectedColour = 1;
+    QWidget* view = w.Form.CharImage();
+    const QImage blank = Grab(view);
+    const Qt::MouseButtons both = Qt::LeftButton | Qt::RightButton;
+    SendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {}, QPoint(8, 8));
+    SendMouse(view, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {}, QPoint(40, 8));
+    SendMouse(view, QEvent::MouseButtonPress, Qt::RightButton, both, {}, QPoint(40, 8));
+    SendMouse(view, QEvent::MouseMove, Qt::NoButton, both, {}, QPoint(72, 8));
+    SendMouse(view, QEvent::MouseButtonRelease, Qt::RightButton, Qt::LeftButton, {}, QPoint(72, 8));
+    SendMouse(view, QEvent::MouseButtonPress, Qt::MiddleButton, Qt::LeftButton | Qt::MiddleButton,
+              {}, QPoint(104, 8));
+    SendMouse(view, QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::LeftButton, {},
+              QPoint(104, 8));
+    SendMouse(view, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {}, QPoint(136, 8));
+    SendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {}, QPoint(136, 8));
+    for (int x : {0, 1, 2, 3, 4}) {
+        EXPECT_EQ(w.Glyph(0).Pixels[0][x], 1) << x;
+    }
+    w.Trigger("EditUndoAction");
+    EXPECT_EQ(Grab(view), blank) << "one undo takes back the whole drag";
+    EXPECT_FALSE(w.Form.Action("EditUndoAction")->isEnabled());
+}
+
 TEST(WindowEditTest, EditCommandsChangeTheShownGlyph)
 {
     TWindow w;
@@ -762,6 +819,47 @@ TEST(WindowClipboardTest, CopyAndPasteThroughTheSystemClipboard)
     form.Action("EditPasteFromBitmapAction")->trigger();
     EXPECT_EQ(chars[8].Pixels[1][2], 0);
     EXPECT_TRUE(dialogs.Messages.empty());
+}
+
+TEST(WindowClipboardTest, PictureDataThatIsNoPictureIsRefused)
+{
+    TClipboardDialogs dialogs;
+    TMainForm form(dialogs, {});
+    form.show();
+    auto& chars = form.Editor().MutableState().Font.Chars;
+    form.Editor().SelectChar(5);
+    // Offered under the BMP type, another picture type, and a type Qt knows no reader for.
+    for (const char* type : {"image/bmp", "image/png", "image/x-unknown"}) {
+        SCOPED_TRACE(type);
+        chars[5].Pixels[3][3] = 2;
+        chars[5].Width = 7;
+        form.Editor().MutableState().FontSaved = true;
+        dialogs.Messages.clear();
+        auto* data = new QMimeData;
+        data->setData(QString::fromUtf8(type), QByteArray("no picture at all, just bytes"));
+        QGuiApplication::clipboard()->setMimeData(data);
+        form.Action("EditPasteFromBitmapAction")->trigger();
+        EXPECT_EQ(dialogs.Messages, std::vector<std::string>{"Invalid DIB."});
+        EXPECT_EQ(chars[5].Pixels[3][3], 2);
+        EXPECT_EQ(chars[5].Width, 7);
+        EXPECT_TRUE(form.Editor().State().FontSaved);
+    }
+
+    // A PNG under another program's own name for it is read by its content.
+    QImage offered(2, 2, QImage::Format_RGB32);
+    offered.fill(White);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(offered.save(&buffer, "PNG"));
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/x-png"), png);
+    QGuiApplication::clipboard()->setMimeData(data);
+    dialogs.Messages.clear();
+    form.Action("EditPasteFromBitmapAction")->trigger();
+    EXPECT_TRUE(dialogs.Messages.empty());
+    EXPECT_EQ(chars[5].Pixels[1][1], 1);
+    EXPECT_EQ(chars[5].Pixels[3][3], 0);
 }
 
 TEST(WindowBitmapTest, ADamagedBmpShowsInvalidDibAndLeavesTheGlyph)
