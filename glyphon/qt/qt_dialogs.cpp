@@ -3,6 +3,7 @@
 #include "fontdata/errors.h"
 #include "glyphon/core/view_render.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QColorDialog>
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 
 namespace glyphon {
 
@@ -33,6 +35,31 @@ common::TByteArray FromQByteArray(const QByteArray& bytes)
 {
     return common::TByteArray(bytes.begin(), bytes.end());
 }
+
+// Gives the keyboard back to the window that had it when a dialog or message box was opened.
+// Without a window manager nothing else does: the keyboard stays with the screen's root when the
+// box closes, and the shortcuts and arrow keys do nothing until the user clicks into the window.
+class TKeepActiveWindow {
+public:
+    explicit TKeepActiveWindow(QWidget* parent)
+        : FWindow(QApplication::activeWindow())
+    {
+        if (FWindow == nullptr && parent != nullptr) {
+            FWindow = parent->window();
+        }
+    }
+    ~TKeepActiveWindow()
+    {
+        if (FWindow != nullptr && FWindow->isVisible()) {
+            FWindow->activateWindow();
+        }
+    }
+    TKeepActiveWindow(const TKeepActiveWindow&) = delete;
+    TKeepActiveWindow& operator=(const TKeepActiveWindow&) = delete;
+
+private:
+    QPointer<QWidget> FWindow;
+};
 
 } // namespace
 
@@ -69,6 +96,7 @@ QString SuffixForFilter(const TFileDialog& dialog, int filterIndex)
 
 bool TQtDialogs::Execute(TFileDialog& dialog)
 {
+    const TKeepActiveWindow keepActive(FParent);
     QFileDialog box(FParent, Title());
     const bool save = dialog.Kind == TFileDialog::TKind::Save;
     box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -101,6 +129,7 @@ bool TQtDialogs::Execute(TFileDialog& dialog)
 
 std::optional<fontdata::TColor> TQtDialogs::ChooseColour(fontdata::TColor initial)
 {
+    const TKeepActiveWindow keepActive(FParent);
     const QColor start(fontdata::ColorRed(initial), fontdata::ColorGreen(initial),
                        fontdata::ColorBlue(initial));
     const QColor chosen = QColorDialog::getColor(start, FParent, Title());
@@ -114,6 +143,7 @@ std::optional<fontdata::TColor> TQtDialogs::ChooseColour(fontdata::TColor initia
 
 fontdata::TSaveAnswer TQtDialogs::AskYesNoCancel(const std::string& text)
 {
+    const TKeepActiveWindow keepActive(FParent);
     QMessageBox box(QMessageBox::Question, Title(), QString::fromStdString(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, FParent);
     box.setEscapeButton(QMessageBox::Cancel);
@@ -129,6 +159,7 @@ fontdata::TSaveAnswer TQtDialogs::AskYesNoCancel(const std::string& text)
 
 bool TQtDialogs::AskYesNo(const std::string& text)
 {
+    const TKeepActiveWindow keepActive(FParent);
     QMessageBox box(QMessageBox::Question, Title(), QString::fromStdString(text),
                     QMessageBox::Yes | QMessageBox::No, FParent);
     box.setEscapeButton(QMessageBox::No);
@@ -137,6 +168,7 @@ bool TQtDialogs::AskYesNo(const std::string& text)
 
 void TQtDialogs::ShowMessage(const std::string& text)
 {
+    const TKeepActiveWindow keepActive(FParent);
     QMessageBox box(QMessageBox::NoIcon, Title(), QString::fromStdString(text), QMessageBox::Ok,
                     FParent);
     box.exec();

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 
@@ -930,6 +931,30 @@ TEST(QtDialogsTest, ATypedNameGetsTheExtensionOfTheChosenFilter)
     for (const auto& [dialog, filter, suffix] : cases) {
         EXPECT_EQ(SuffixForFilter(*dialog, filter), suffix) << dialog->Name << " " << filter;
     }
+}
+
+TEST(QtDialogsTest, TheWindowHasTheKeyboardAgainWhenABoxCloses)
+{
+    TWindow w;
+    TQtDialogs real(&w.Form);
+    w.Form.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &w.Form);
+    const auto closeTheBox = [] {
+        QTimer::singleShot(0, [] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                box->close();
+            }
+        });
+    };
+    closeTheBox();
+    real.ShowMessage("Invalid DIB.");
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &w.Form);
+    closeTheBox();
+    EXPECT_EQ(real.AskYesNoCancel("Font has been modified. Save it?"), TSaveAnswer::Cancel);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &w.Form);
 }
 
 TEST(WindowShortcutTest, NoTwoActionsShareAShortcut)
