@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtMath>
@@ -233,8 +234,15 @@ QAction* TMainForm::Action(const QString& name) const
 void TMainForm::CreateMenus()
 {
     for (const TMenuDescription& description : MenuDescriptions()) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(description.Title));
+        const QString title = QString::fromUtf8(description.Title);
+        QMenu* menu = menuBar()->addMenu(title);
         menu->setObjectName(QString::fromUtf8(description.Name));
+        // The titles mark no access letter, yet Alt with a title's first letter opens that menu,
+        // as users of a menu bar expect; the titles' first letters differ.
+        auto* opener =
+            new QShortcut(QKeySequence(Qt::ALT | QKeySequence(title.left(1))[0].key()), this);
+        connect(opener, &QShortcut::activated, this,
+                [this, menu] { menuBar()->setActiveAction(menu->menuAction()); });
         for (const char* item : description.Items) {
             if (item == Separator) {
                 menu->addSeparator();

@@ -229,6 +229,25 @@ TEST(WindowLayoutTest, ActionsMenusAndToolbarFollowTheActionTable)
     EXPECT_EQ(open->size(), QSize(25, 25));
 }
 
+TEST(WindowLayoutTest, AltWithATitlesFirstLetterOpensItsMenu)
+{
+    TWindow w;
+    const std::pair<Qt::Key, const char*> cases[] = {{Qt::Key_F, "FileMenu"},
+                                                     {Qt::Key_E, "EditMenu"},
+                                                     {Qt::Key_P, "PaletteMenu"},
+                                                     {Qt::Key_V, "ViewMenu"}};
+    for (const auto& [key, name] : cases) {
+        SCOPED_TRACE(name);
+        QApplication::setActiveWindow(&w.Form);
+        QTest::keyClick(&w.Form, key, Qt::AltModifier);
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->objectName(), QString::fromUtf8(name));
+        popup->close();
+    }
+    EXPECT_EQ(w.Form.menuBar()->actions().at(0)->text(), "File") << "the title stays as it is";
+}
+
 // The outline of sheet cell g in a grabbed sheet view: its 16 x 16 square's edge pixels.
 bool OnOutline(int x, int y, int g)
 {
