@@ -68,11 +68,7 @@ QStringList QtNameFilters(const std::string& filter)
     const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i];
-        const qsizetype open = description.lastIndexOf(QLatin1Char('('));
-        if (open > 0) {
-            description = description.left(open).trimmed();
-        }
+        const QString description = parts[i].trimmed();
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
         filters << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
@@ -103,15 +99,27 @@ bool TQtDialogs::Execute(TFileDialog& dialog)
     box.setFileMode(dialog.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // The command asks about the name it finally writes; the dialog would ask about another.
     box.setOption(QFileDialog::DontConfirmOverwrite, true);
+    box.setOption(QFileDialog::HideNameFilterDetails, true);
     const QStringList filters = QtNameFilters(dialog.Filter);
     box.setNameFilters(filters);
     if (dialog.FilterIndex >= 1 && dialog.FilterIndex <= filters.size()) {
         box.selectNameFilter(filters[dialog.FilterIndex - 1]);
     }
     box.setDefaultSuffix(SuffixForFilter(dialog, dialog.FilterIndex));
+    // The dialog names a filter by its whole text or, as the details are hidden, by the
+    // description alone; either gives its 1-based place, 0 for none.
+    const auto filterIndex = [&](const QString& selected) {
+        for (qsizetype i = 0; i < filters.size(); ++i) {
+            const QString& whole = filters[i];
+            if (selected == whole ||
+                selected == whole.left(whole.lastIndexOf(QLatin1String(" (")))) {
+                return static_cast<int>(i) + 1;
+            }
+        }
+        return 0;
+    };
     QObject::connect(&box, &QFileDialog::filterSelected, &box, [&](const QString& selected) {
-        box.setDefaultSuffix(
-            SuffixForFilter(dialog, static_cast<int>(filters.indexOf(selected)) + 1));
+        box.setDefaultSuffix(SuffixForFilter(dialog, filterIndex(selected)));
     });
     if (!dialog.FileName.empty()) {
         box.selectFile(QString::fromStdString(dialog.FileName));
@@ -120,7 +128,7 @@ bool TQtDialogs::Execute(TFileDialog& dialog)
         return false;
     }
     dialog.FileName = box.selectedFiles().constFirst().toStdString();
-    dialog.FilterIndex = static_cast<int>(filters.indexOf(box.selectedNameFilter())) + 1;
+    dialog.FilterIndex = filterIndex(box.selectedNameFilter());
     if (dialog.FilterIndex < 1) {
         dialog.FilterIndex = 1;
     }

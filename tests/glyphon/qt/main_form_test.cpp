@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -950,6 +952,65 @@ TEST(QtDialogsTest, ATypedNameGetsTheExtensionOfTheChosenFilter)
     for (const auto& [dialog, filter, suffix] : cases) {
         EXPECT_EQ(SuffixForFilter(*dialog, filter), suffix) << dialog->Name << " " << filter;
     }
+}
+
+TEST(QtDialogsTest, FiltersReadAsWrittenAndListWhatTheirPatternsMatch)
+{
+    EXPECT_EQ(QtNameFilters("Font (*.fnt)|*.fnt|All files (*.*)|*"),
+              QStringList({"Font (*.fnt) (*.fnt)", "All files (*.*) (*)"}));
+    EXPECT_EQ(QtNameFilters("Photoshop Palette / GBA Palette (*.act, *.rgb)|*.act;*.rgb"),
+              QStringList({"Photoshop Palette / GBA Palette (*.act, *.rgb) (*.act *.rgb)"}));
+
+    // What the open dialog shows: the descriptions as written.
+    TWindow w;
+    TQtDialogs real(&w.Form);
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        if (const auto* types = box->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+            for (int i = 0; i < types->count(); ++i) {
+                shown << types->itemText(i);
+            }
+        }
+        box->reject();
+    });
+    TFileDialog dialog = w.Form.Editor().OpenDialog;
+    EXPECT_FALSE(real.Execute(dialog));
+    EXPECT_EQ(shown, QStringList({"Font (*.fnt)", "All files (*.*)"}));
+
+    // The filter chosen comes back by its place in the list.
+    test::TTempDir dir;
+    dialog.FilterIndex = 2;
+    int current = -1;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        if (const auto* types = box->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+            current = types->currentIndex();
+        }
+        box->selectFile(QString::fromStdString(dir.File("any")));
+        QMetaObject::invokeMethod(box, "accept");
+    });
+    ASSERT_TRUE(real.Execute(dialog));
+    EXPECT_EQ(current, 1);
+    EXPECT_EQ(dialog.FilterIndex, 2);
+    EXPECT_EQ(dialog.FileName, dir.File("any.aft"));
+
+    // Choosing "PNG (*.png)" in the list gives a bare name that extension.
+    TFileDialog bitmap = w.Form.Editor().SaveBmpDialog;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        auto* types = box->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        QTest::keyClick(types, Qt::Key_Down);
+        box->selectFile(QString::fromStdString(dir.File("glyph")));
+        QMetaObject::invokeMethod(box, "accept");
+    });
+    ASSERT_TRUE(real.Execute(bitmap));
+    EXPECT_EQ(bitmap.FilterIndex, 2);
+    EXPECT_EQ(bitmap.FileName, dir.File("glyph.png"));
 }
 
 TEST(QtDialogsTest, TheWindowHasTheKeyboardAgainWhenABoxCloses)
