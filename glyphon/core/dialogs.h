@@ -49,7 +49,8 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
     // Puts a picture on the system clipboard, alone: bmpFile is a whole 8-bit BMP file.
     virtual void SetClipboardBitmap(const common::TByteArray& bmpFile) = 0;
-    // The picture on the clipboard as a BMP file, or empty data when it holds no picture.
+    // The picture on the clipboard as a BMP file, or empty data when it holds no picture data.
+    // Data offered as a picture that cannot be read throws fontdata::EInvalidDib.
     virtual common::TByteArray ClipboardBitmap() = 0;
 };
 

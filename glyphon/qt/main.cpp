@@ -30,5 +30,7 @@ int main(int argc, char* argv[])
     glyphon::TMainForm form(dialogs, arguments);
     dialogs.SetParent(&form);
     form.show();
+    // The keyboard goes to the new window also where no window manager hands it over.
+    form.activateWindow();
     return QApplication::exec();
 }

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtMath>
@@ -233,8 +234,15 @@ QAction* TMainForm::Action(const QString& name) const
 void TMainForm::CreateMenus()
 {
     for (const TMenuDescription& description : MenuDescriptions()) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(description.Title));
+        const QString title = QString::fromUtf8(description.Title);
+        QMenu* menu = menuBar()->addMenu(title);
         menu->setObjectName(QString::fromUtf8(description.Name));
+        // The titles mark no access letter, yet Alt with a title's first letter opens that menu,
+        // as users of a menu bar expect; the titles' first letters differ.
+        auto* opener =
+            new QShortcut(QKeySequence(Qt::ALT | QKeySequence(title.left(1))[0].key()), this);
+        connect(opener, &QShortcut::activated, this,
+                [this, menu] { menuBar()->setActiveAction(menu->menuAction()); });
         for (const char* item : description.Items) {
             if (item == Separator) {
                 menu->addSeparator();
@@ -318,15 +326,29 @@ void TMainForm::ConnectMouse()
     FCharImage->OnMouseDown = [this](QMouseEvent* event) {
         const QPoint p = PixelOf(event);
         if (const auto button = ButtonOf(event)) {
+            FGlyphDrag = true;
             Run([&] { FEditor.CharMouseDown(*button, ShiftOf(event), p.x(), p.y()); });
         }
     };
     FCharImage->OnMouseMove = [this](QMouseEvent* event) {
         const QPoint p = PixelOf(event);
-        Run([&] { FEditor.CharMouseMove(ShiftOf(event), p.x(), p.y()); });
+        TShiftState shift = ShiftOf(event);
+        // Only a press in the view paints. A button held since a press elsewhere, such as the
+        // double click on a file that closed a file dialog lying over the view, would otherwise
+        // paint into the font just opened as the pointer moves before the release.
+        if (!FGlyphDrag) {
+            shift.Left = false;
+            shift.Right = false;
+            shift.Middle = false;
+        }
+        Run([&] { FEditor.CharMouseMove(shift, p.x(), p.y()); });
     };
     FCharImage->OnMouseUp = [this](QMouseEvent* event) {
-        Run([&] { FEditor.CharMouseUp(ShiftOf(event)); });
+        const TShiftState shift = ShiftOf(event);
+        if (!shift.Left && !shift.Right && !shift.Middle) {
+            FGlyphDrag = false;
+        }
+        Run([&] { FEditor.CharMouseUp(shift); });
     };
 }
 

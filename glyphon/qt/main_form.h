@@ -83,6 +83,9 @@ private:
     TImageView* FPaletteImage = nullptr;
     TImageView* FCharImage = nullptr;
     std::array<QLabel*, 5> FPanels{};
+    // True from a press in the glyph view until its last button is released: only such a drag
+    // paints.
+    bool FGlyphDrag = false;
 
     TRgbImage FSheetPicture;
     TRgbImage FGlyphPicture;

@@ -1,7 +1,9 @@
 #include "glyphon/qt/qt_dialogs.h"
 
+#include "fontdata/errors.h"
 #include "glyphon/core/view_render.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QColorDialog>
@@ -10,6 +12,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 
 namespace glyphon {
 
@@ -33,6 +36,31 @@ common::TByteArray FromQByteArray(const QByteArray& bytes)
     return common::TByteArray(bytes.begin(), bytes.end());
 }
 
+// Gives the keyboard back to the window that had it when a dialog or message box was opened.
+// Without a window manager nothing else does: the keyboard stays with the screen's root when the
+// box closes, and the shortcuts and arrow keys do nothing until the user clicks into the window.
+class TKeepActiveWindow {
+public:
+    explicit TKeepActiveWindow(QWidget* parent)
+        : FWindow(QApplication::activeWindow())
+    {
+        if (FWindow == nullptr && parent != nullptr) {
+            FWindow = parent->window();
+        }
+    }
+    ~TKeepActiveWindow()
+    {
+        if (FWindow != nullptr && FWindow->isVisible()) {
+            FWindow->activateWindow();
+        }
+    }
+    TKeepActiveWindow(const TKeepActiveWindow&) = delete;
+    TKeepActiveWindow& operator=(const TKeepActiveWindow&) = delete;
+
+private:
+    QPointer<QWidget> FWindow;
+};
+
 } // namespace
 
 QStringList QtNameFilters(const std::string& filter)
@@ -40,11 +68,7 @@ QStringList QtNameFilters(const std::string& filter)
     const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i];
-        const qsizetype open = description.lastIndexOf(QLatin1Char('('));
-        if (open > 0) {
-            description = description.left(open).trimmed();
-        }
+        const QString description = parts[i].trimmed();
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
         filters << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
@@ -68,21 +92,34 @@ QString SuffixForFilter(const TFileDialog& dialog, int filterIndex)
 
 bool TQtDialogs::Execute(TFileDialog& dialog)
 {
+    const TKeepActiveWindow keepActive(FParent);
     QFileDialog box(FParent, Title());
     const bool save = dialog.Kind == TFileDialog::TKind::Save;
     box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     box.setFileMode(dialog.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // The command asks about the name it finally writes; the dialog would ask about another.
     box.setOption(QFileDialog::DontConfirmOverwrite, true);
+    box.setOption(QFileDialog::HideNameFilterDetails, true);
     const QStringList filters = QtNameFilters(dialog.Filter);
     box.setNameFilters(filters);
     if (dialog.FilterIndex >= 1 && dialog.FilterIndex <= filters.size()) {
         box.selectNameFilter(filters[dialog.FilterIndex - 1]);
     }
     box.setDefaultSuffix(SuffixForFilter(dialog, dialog.FilterIndex));
+    // The dialog names a filter by its whole text or, as the details are hidden, by the
+    // description alone; either gives its 1-based place, 0 for none.
+    const auto filterIndex = [&](const QString& selected) {
+        for (qsizetype i = 0; i < filters.size(); ++i) {
+            const QString& whole = filters[i];
+            if (selected == whole ||
+                selected == whole.left(whole.lastIndexOf(QLatin1String(" (")))) {
+                return static_cast<int>(i) + 1;
+            }
+        }
+        return 0;
+    };
     QObject::connect(&box, &QFileDialog::filterSelected, &box, [&](const QString& selected) {
-        box.setDefaultSuffix(
-            SuffixForFilter(dialog, static_cast<int>(filters.indexOf(selected)) + 1));
+        box.setDefaultSuffix(SuffixForFilter(dialog, filterIndex(selected)));
     });
     if (!dialog.FileName.empty()) {
         box.selectFile(QString::fromStdString(dialog.FileName));
@@ -91,7 +128,7 @@ bool TQtDialogs::Execute(TFileDialog& dialog)
         return false;
     }
     dialog.FileName = box.selectedFiles().constFirst().toStdString();
-    dialog.FilterIndex = static_cast<int>(filters.indexOf(box.selectedNameFilter())) + 1;
+    dialog.FilterIndex = filterIndex(box.selectedNameFilter());
     if (dialog.FilterIndex < 1) {
         dialog.FilterIndex = 1;
     }
@@ -100,6 +137,7 @@ bool TQtDialogs::Execute(TFileDialog& dialog)
 
 std::optional<fontdata::TColor> TQtDialogs::ChooseColour(fontdata::TColor initial)
 {
+    const TKeepActiveWindow keepActive(FParent);
     const QColor start(fontdata::ColorRed(initial), fontdata::ColorGreen(initial),
                        fontdata::ColorBlue(initial));
     const QColor chosen = QColorDialog::getColor(start, FParent, Title());
@@ -113,6 +151,7 @@ std::optional<fontdata::TColor> TQtDialogs::ChooseColour(fontdata::TColor initia
 
 fontdata::TSaveAnswer TQtDialogs::AskYesNoCancel(const std::string& text)
 {
+    const TKeepActiveWindow keepActive(FParent);
     QMessageBox box(QMessageBox::Question, Title(), QString::fromStdString(text),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, FParent);
     box.setEscapeButton(QMessageBox::Cancel);
@@ -128,6 +167,7 @@ fontdata::TSaveAnswer TQtDialogs::AskYesNoCancel(const std::string& text)
 
 bool TQtDialogs::AskYesNo(const std::string& text)
 {
+    const TKeepActiveWindow keepActive(FParent);
     QMessageBox box(QMessageBox::Question, Title(), QString::fromStdString(text),
                     QMessageBox::Yes | QMessageBox::No, FParent);
     box.setEscapeButton(QMessageBox::No);
@@ -136,6 +176,7 @@ bool TQtDialogs::AskYesNo(const std::string& text)
 
 void TQtDialogs::ShowMessage(const std::string& text)
 {
+    const TKeepActiveWindow keepActive(FParent);
     QMessageBox box(QMessageBox::NoIcon, Title(), QString::fromStdString(text), QMessageBox::Ok,
                     FParent);
     box.exec();
@@ -160,15 +201,35 @@ common::TByteArray TQtDialogs::ClipboardBitmap()
     if (data->hasFormat(BmpMimeType)) {
         return FromQByteArray(data->data(BmpMimeType));
     }
-    if (!data->hasImage()) {
+    QImage image;
+    if (data->hasImage()) {
+        image = qvariant_cast<QImage>(data->imageData());
+    }
+    // Picture data under a type Qt does not turn into an image by itself (another program's own
+    // name for PNG, say): decoded by its content.
+    bool offersPicture = data->hasImage();
+    for (const QString& format : data->formats()) {
+        if (!image.isNull()) {
+            break;
+        }
+        if (format.startsWith(QLatin1String("image/"))) {
+            offersPicture = true;
+            image = QImage::fromData(data->data(format));
+        }
+    }
+    if (image.isNull()) {
+        // Only a clipboard without picture data is an empty picture. Data that claims to be a
+        // picture and is none is refused: as an empty picture it would clear the glyph.
+        if (offersPicture) {
+            throw fontdata::EInvalidDib();
+        }
         return {};
     }
-    const QImage image = qvariant_cast<QImage>(data->imageData());
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (image.isNull() || !image.convertToFormat(QImage::Format_RGB32).save(&buffer, "BMP")) {
-        return {};
+    if (!image.convertToFormat(QImage::Format_RGB32).save(&buffer, "BMP")) {
+        throw fontdata::EInvalidDib();
     }
     return FromQByteArray(bytes);
 }

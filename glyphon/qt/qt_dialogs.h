@@ -9,7 +9,9 @@ class QWidget;
 namespace glyphon {
 
 // The filter of a file dialog in Qt's form: "Font (*.fnt)|*.fnt|All files (*.*)|*" gives
-// "Font (*.fnt)" and "All files (*)", each description followed by the patterns that apply.
+// "Font (*.fnt) (*.fnt)" and "All files (*.*) (*)", each description as written followed by the
+// patterns that apply. The dialog hides that last part (QFileDialog::HideNameFilterDetails), so
+// the user reads the descriptions as written while the patterns decide what is listed.
 QStringList QtNameFilters(const std::string& filter);
 
 // The extension a name typed without one gets under the filter filterIndex (1-based): the

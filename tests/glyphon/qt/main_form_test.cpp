@@ -9,7 +9,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +23,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 
@@ -225,6 +229,25 @@ TEST(WindowLayoutTest, ActionsMenusAndToolbarFollowTheActionTable)
     QWidget* open = w.Form.ToolBar()->widgetForAction(w.Form.Action("FileOpenAction"));
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->size(), QSize(25, 25));
+}
+
+TEST(WindowLayoutTest, AltWithATitlesFirstLetterOpensItsMenu)
+{
+    TWindow w;
+    const std::pair<Qt::Key, const char*> cases[] = {{Qt::Key_F, "FileMenu"},
+                                                     {Qt::Key_E, "EditMenu"},
+                                                     {Qt::Key_P, "PaletteMenu"},
+                                                     {Qt::Key_V, "ViewMenu"}};
+    for (const auto& [key, name] : cases) {
+        SCOPED_TRACE(name);
+        QApplication::setActiveWindow(&w.Form);
+        QTest::keyClick(&w.Form, key, Qt::AltModifier);
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->objectName(), QString::fromUtf8(name));
+        popup->close();
+    }
+    EXPECT_EQ(w.Form.menuBar()->actions().at(0)->text(), "File") << "the title stays as it is";
 }
 
 // The outline of sheet cell g in a grabbed sheet view: its 16 x 16 square's edge pixels.
@@ -676,6 +699,62 @@ TEST(WindowEditTest, PaintingPickingAndWidthWithTheMouse)
     EXPECT_EQ(w.State().SelectedColour, 3) << "Ctrl+right sets the width, picks nothing";
 }
 
+TEST(WindowEditTest, OnlyAPressInTheGlyphViewPaints)
+{
+    test::TTempDir dir;
+    test::WriteFont(dir.File("font.fnt"), 256, 8);
+    TWindow w({dir.File("font.fnt")});
+    w.State().SelectedColour = 1;
+    QWidget* view = w.Form.CharImage();
+    // The double click that closed a file dialog lying over the view: the pointer comes over it
+    // with the left button held and is released there, with no press in the view.
+    SendMouse(view, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {}, QPoint(40, 40));
+    SendMouse(view, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {}, QPoint(72, 100));
+    EXPECT_EQ(w.Panel(4), "X: 2; Y: 3") << "the pointer is still shown";
+    SendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {}, QPoint(72, 100));
+    EXPECT_EQ(w.Glyph(0).Pixels[1][1], 0);
+    EXPECT_EQ(w.Glyph(0).Pixels[3][2], 0);
+    EXPECT_EQ(w.Form.windowTitle(), "Corvane Games Remakes Font Editor - [font.fnt]");
+    EXPECT_FALSE(w.Form.Action("EditUndoAction")->isEnabled());
+
+    // A press in the view paints, and so does the drag that follows it, up to its release.
+    SendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {}, QPoint(40, 40));
+    SendMouse(view, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {}, QPoint(72, 100));
+    SendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {}, QPoint(72, 100));
+    EXPECT_EQ(w.Glyph(0).Pixels[1][1], 1);
+    EXPECT_EQ(w.Glyph(0).Pixels[3][2], 1);
+    SendMouse(view, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_EQ(w.Glyph(0).Pixels[3][3], 0) << "after the release the drag is over";
+}
+
+TEST(WindowEditTest, ASecondButtonDuringADragKeepsItOneStep)
+{
+    test::TTempDir dir;
+    test::WriteFont(dir.File("font.fnt"), 256, 8);
+    TWindow w({dir.File("font.fnt")});
+    w.State().SelectedColour = 1;
+    QWidget* view = w.Form.CharImage();
+    const QImage blank = Grab(view);
+    const Qt::MouseButtons both = Qt::LeftButton | Qt::RightButton;
+    SendMouse(view, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {}, QPoint(8, 8));
+    SendMouse(view, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {}, QPoint(40, 8));
+    SendMouse(view, QEvent::MouseButtonPress, Qt::RightButton, both, {}, QPoint(40, 8));
+    SendMouse(view, QEvent::MouseMove, Qt::NoButton, both, {}, QPoint(72, 8));
+    SendMouse(view, QEvent::MouseButtonRelease, Qt::RightButton, Qt::LeftButton, {}, QPoint(72, 8));
+    SendMouse(view, QEvent::MouseButtonPress, Qt::MiddleButton, Qt::LeftButton | Qt::MiddleButton,
+              {}, QPoint(104, 8));
+    SendMouse(view, QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::LeftButton, {},
+              QPoint(104, 8));
+    SendMouse(view, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {}, QPoint(136, 8));
+    SendMouse(view, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {}, QPoint(136, 8));
+    for (int x : {0, 1, 2, 3, 4}) {
+        EXPECT_EQ(w.Glyph(0).Pixels[0][x], 1) << x;
+    }
+    w.Trigger("EditUndoAction");
+    EXPECT_EQ(Grab(view), blank) << "one undo takes back the whole drag";
+    EXPECT_FALSE(w.Form.Action("EditUndoAction")->isEnabled());
+}
+
 TEST(WindowEditTest, EditCommandsChangeTheShownGlyph)
 {
     TWindow w;
@@ -764,6 +843,47 @@ TEST(WindowClipboardTest, CopyAndPasteThroughTheSystemClipboard)
     EXPECT_TRUE(dialogs.Messages.empty());
 }
 
+TEST(WindowClipboardTest, PictureDataThatIsNoPictureIsRefused)
+{
+    TClipboardDialogs dialogs;
+    TMainForm form(dialogs, {});
+    form.show();
+    auto& chars = form.Editor().MutableState().Font.Chars;
+    form.Editor().SelectChar(5);
+    // Offered under the BMP type, another picture type, and a type Qt knows no reader for.
+    for (const char* type : {"image/bmp", "image/png", "image/x-unknown"}) {
+        SCOPED_TRACE(type);
+        chars[5].Pixels[3][3] = 2;
+        chars[5].Width = 7;
+        form.Editor().MutableState().FontSaved = true;
+        dialogs.Messages.clear();
+        auto* data = new QMimeData;
+        data->setData(QString::fromUtf8(type), QByteArray("no picture at all, just bytes"));
+        QGuiApplication::clipboard()->setMimeData(data);
+        form.Action("EditPasteFromBitmapAction")->trigger();
+        EXPECT_EQ(dialogs.Messages, std::vector<std::string>{"Invalid DIB."});
+        EXPECT_EQ(chars[5].Pixels[3][3], 2);
+        EXPECT_EQ(chars[5].Width, 7);
+        EXPECT_TRUE(form.Editor().State().FontSaved);
+    }
+
+    // A PNG under another program's own name for it is read by its content.
+    QImage offered(2, 2, QImage::Format_RGB32);
+    offered.fill(White);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(offered.save(&buffer, "PNG"));
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/x-png"), png);
+    QGuiApplication::clipboard()->setMimeData(data);
+    dialogs.Messages.clear();
+    form.Action("EditPasteFromBitmapAction")->trigger();
+    EXPECT_TRUE(dialogs.Messages.empty());
+    EXPECT_EQ(chars[5].Pixels[1][1], 1);
+    EXPECT_EQ(chars[5].Pixels[3][3], 0);
+}
+
 TEST(WindowBitmapTest, ADamagedBmpShowsInvalidDibAndLeavesTheGlyph)
 {
     test::TTempDir dir;
@@ -832,6 +952,89 @@ TEST(QtDialogsTest, ATypedNameGetsTheExtensionOfTheChosenFilter)
     for (const auto& [dialog, filter, suffix] : cases) {
         EXPECT_EQ(SuffixForFilter(*dialog, filter), suffix) << dialog->Name << " " << filter;
     }
+}
+
+TEST(QtDialogsTest, FiltersReadAsWrittenAndListWhatTheirPatternsMatch)
+{
+    EXPECT_EQ(QtNameFilters("Font (*.fnt)|*.fnt|All files (*.*)|*"),
+              QStringList({"Font (*.fnt) (*.fnt)", "All files (*.*) (*)"}));
+    EXPECT_EQ(QtNameFilters("Photoshop Palette / GBA Palette (*.act, *.rgb)|*.act;*.rgb"),
+              QStringList({"Photoshop Palette / GBA Palette (*.act, *.rgb) (*.act *.rgb)"}));
+
+    // What the open dialog shows: the descriptions as written.
+    TWindow w;
+    TQtDialogs real(&w.Form);
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        if (const auto* types = box->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+            for (int i = 0; i < types->count(); ++i) {
+                shown << types->itemText(i);
+            }
+        }
+        box->reject();
+    });
+    TFileDialog dialog = w.Form.Editor().OpenDialog;
+    EXPECT_FALSE(real.Execute(dialog));
+    EXPECT_EQ(shown, QStringList({"Font (*.fnt)", "All files (*.*)"}));
+
+    // The filter chosen comes back by its place in the list.
+    test::TTempDir dir;
+    dialog.FilterIndex = 2;
+    int current = -1;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        if (const auto* types = box->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+            current = types->currentIndex();
+        }
+        box->selectFile(QString::fromStdString(dir.File("any")));
+        QMetaObject::invokeMethod(box, "accept");
+    });
+    ASSERT_TRUE(real.Execute(dialog));
+    EXPECT_EQ(current, 1);
+    EXPECT_EQ(dialog.FilterIndex, 2);
+    EXPECT_EQ(dialog.FileName, dir.File("any.aft"));
+
+    // Choosing "PNG (*.png)" in the list gives a bare name that extension.
+    TFileDialog bitmap = w.Form.Editor().SaveBmpDialog;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        auto* types = box->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        QTest::keyClick(types, Qt::Key_Down);
+        box->selectFile(QString::fromStdString(dir.File("glyph")));
+        QMetaObject::invokeMethod(box, "accept");
+    });
+    ASSERT_TRUE(real.Execute(bitmap));
+    EXPECT_EQ(bitmap.FilterIndex, 2);
+    EXPECT_EQ(bitmap.FileName, dir.File("glyph.png"));
+}
+
+TEST(QtDialogsTest, TheWindowHasTheKeyboardAgainWhenABoxCloses)
+{
+    TWindow w;
+    TQtDialogs real(&w.Form);
+    w.Form.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &w.Form);
+    const auto closeTheBox = [] {
+        QTimer::singleShot(0, [] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                box->close();
+            }
+        });
+    };
+    closeTheBox();
+    real.ShowMessage("Invalid DIB.");
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &w.Form);
+    closeTheBox();
+    EXPECT_EQ(real.AskYesNoCancel("Font has been modified. Save it?"), TSaveAnswer::Cancel);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &w.Form);
 }
 
 TEST(WindowShortcutTest, NoTwoActionsShareAShortcut)
