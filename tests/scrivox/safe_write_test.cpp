@@ -27,6 +27,18 @@ std::string ReadPipe(int fd)
     return bytes;
 }
 
+// The exit status of the child pid, or 128 plus the signal that stopped it; -1 when it could not
+// be waited for.
+int WaitForRun(pid_t pid)
+{
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+        ADD_FAILURE() << "cannot run " << SCRIVOX_EXE;
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // Runs the program as RunScrivox does, but with every file it writes limited to limit bytes, so
 // the write of any longer file fails part way. Output goes through pipes, which the limit does
 // not reach.
@@ -69,12 +81,7 @@ TRunResult RunWithFileSizeLimit(const std::vector<std::string>& args, const std:
     // cannot stall it.
     result.Out = ReadPipe(out[0]);
     result.Err = ReadPipe(err[0]);
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
-        ADD_FAILURE() << "cannot run " << SCRIVOX_EXE;
-        return result;
-    }
-    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.Status = WaitForRun(pid);
     return result;
 }
 
@@ -103,12 +110,7 @@ TRunResult RunWithoutReader(const std::vector<std::string>& args, const std::str
     }
     close(out[1]);
     TRunResult result;
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
-        ADD_FAILURE() << "cannot run " << SCRIVOX_EXE;
-        return result;
-    }
-    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.Status = WaitForRun(pid);
     return result;
 }
 

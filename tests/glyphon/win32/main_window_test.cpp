@@ -31,6 +31,14 @@ void RunAction(const TMainForm& form, std::string_view name)
     CHECK(!"no such action");
 }
 
+// Colour 1, the second square of the palette strip, clicked with the left button.
+void PickColourOne(const TMainForm& form)
+{
+    HWND paletteView = GetDlgItem(form.Handle(), PaletteViewId);
+    Mouse(paletteView, WM_LBUTTONDOWN, MK_LBUTTON, 8, 20);
+    Mouse(paletteView, WM_LBUTTONUP, 0, 8, 20);
+}
+
 // Pixels 0 to 3 of the top row of glyph 0, which the drags below paint.
 bool TopRowIs(const TMainForm& form, std::uint8_t colour)
 {
@@ -61,10 +69,8 @@ void ASecondButtonDuringADragKeepsItOneStep()
         TMainForm form(GetModuleHandleW(nullptr), dialogs);
         form.Start({});
         HWND glyphView = GetDlgItem(form.Handle(), GlyphViewId);
-        HWND paletteView = GetDlgItem(form.Handle(), PaletteViewId);
-        // Colour 1 (the second square of the strip); 64-pixel cells, 4 view pixels a glyph pixel.
-        Mouse(paletteView, WM_LBUTTONDOWN, MK_LBUTTON, 8, 20);
-        Mouse(paletteView, WM_LBUTTONUP, 0, 8, 20);
+        // 64-pixel cells, 4 view pixels a glyph pixel.
+        PickColourOne(form);
 
         Mouse(glyphView, WM_LBUTTONDOWN, MK_LBUTTON, 2, 2);
         Mouse(glyphView, WM_MOUSEMOVE, MK_LBUTTON, 6, 2);
@@ -108,9 +114,7 @@ void AButtonPressedElsewherePaintsNothing()
     TMainForm form(GetModuleHandleW(nullptr), dialogs);
     form.Start({});
     HWND glyphView = GetDlgItem(form.Handle(), GlyphViewId);
-    HWND paletteView = GetDlgItem(form.Handle(), PaletteViewId);
-    Mouse(paletteView, WM_LBUTTONDOWN, MK_LBUTTON, 8, 20);
-    Mouse(paletteView, WM_LBUTTONUP, 0, 8, 20);
+    PickColourOne(form);
 
     Mouse(glyphView, WM_MOUSEMOVE, MK_LBUTTON, 6, 2);
     Mouse(glyphView, WM_MOUSEMOVE, MK_LBUTTON, 10, 6);
