@@ -5,6 +5,7 @@
 //   scrivox_bench [files] [strings]      (defaults: 1000 files, 1000000 strings)
 
 #include "common/file_util.h"
+#include "scrivox/huge_pages.h"
 #include "textset/game_text_set.h"
 #include "textset/optim_data.h"
 #include "tools/gamegen/corpus.h"
@@ -156,6 +157,10 @@ void Report(const char* what, const TMeasure& run, const TMeasure& plain)
 
 int main(int argc, char** argv)
 {
+    // scrivox asks for a heap of huge pages at start where the system gives them on request; the
+    // benchmark does the same, and its children inherit the setting, so that the runs, the plain
+    // job they are held against and Optimize here are all measured on the same kind of memory.
+    scrivox::RestartWithHugePageHeap(argv);
     if (argc == 3 && std::string(argv[1]) == "--plain") {
         return PlainReadWrite(argv[2]);
     }
