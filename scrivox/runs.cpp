@@ -250,25 +250,6 @@ std::int64_t CountTextBlocks(std::string_view bytes)
     return std::max({narrow, little, big}) + 65536;
 }
 
-// A link to a string that is itself a link builds that string's stored text, which an optimized
-// text file never gives: the game would get an empty string, built without a word. The extract
-// never writes such a link; optimize data that holds one was damaged or edited by hand.
-void RefuseLinksToLinks(textset::TGameTextSet& set, const common::TLogProc& logProc)
-{
-    for (int i = 0; i < set.ItemCount(); ++i) {
-        const textset::TGameText& item = set.Item(i);
-        for (int j = 0; j < item.Count(); ++j) {
-            const textset::TTextMessage& message = item.Messages[static_cast<std::size_t>(j)];
-            const textset::TTextMessage* stored = set.PeekStoredString(i, j);
-            if (message.Linked && stored != nullptr && stored->Linked) {
-                throw common::ECreateError(
-                    "Optimize data: %s, string %d links to %s, string %d, which is itself a link!",
-                    {item.Name, j, message.ParentName, message.ParentIndex}, logProc);
-            }
-        }
-    }
-}
-
 } // namespace
 
 void ReadTextAsBuilt(const TCommandLine& commandLine, TConsole& console, textset::TGameTextSet& set,
@@ -299,9 +280,6 @@ void ReadTextAsBuilt(const TCommandLine& commandLine, TConsole& console, textset
         textBytes = std::string();
     } else {
         set.LoadTextFromFile(commandLine.Text, commandLine.HasOptimizeData());
-    }
-    if (commandLine.HasOptimizeData()) {
-        RefuseLinksToLinks(set, console.LogProc());
     }
     console.WriteLine("Text loaded!");
     // Characters that no entry encodes become the game's question mark, or are left out when

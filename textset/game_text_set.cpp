@@ -182,14 +182,19 @@ int TGameTextSet::FindItem(const std::string& name)
     return value;
 }
 
-const UString& TGameTextSet::LinkedTextRef(const std::string& parentName, int index)
+const TTextMessage& TGameTextSet::LinkedMessage(const std::string& parentName, int index)
 {
     const TGameText& parent = Item(FindItem(parentName));
     if (index < 0 || index >= parent.Count()) {
         throw ECreateError("GetLinkedText: Array out of bounds! (%d/%d)",
                            {index, parent.Count() - 1}, LogProc);
     }
-    return parent.Messages[static_cast<std::size_t>(index)].Text;
+    return parent.Messages[static_cast<std::size_t>(index)];
+}
+
+const UString& TGameTextSet::LinkedTextRef(const std::string& parentName, int index)
+{
+    return LinkedMessage(parentName, index).Text;
 }
 
 UString TGameTextSet::GetLinkedText(const std::string& parentName, int index)
@@ -220,10 +225,18 @@ const UString& TGameTextSet::StringRef(int item, int index)
         throw ECreateError("Strings out of bounds! (%d/%d)", {index, owner.Count() - 1}, LogProc);
     }
     const TTextMessage& message = owner.Messages[static_cast<std::size_t>(index)];
-    if (message.Linked) {
-        return LinkedTextRef(message.ParentName, message.ParentIndex);
+    if (!message.Linked) {
+        return message.Text;
     }
-    return message.Text;
+    const TTextMessage& parent = LinkedMessage(message.ParentName, message.ParentIndex);
+    // A text file read for a build holds no text for a linked string, so a link to one would
+    // build an empty string without a word. The extract never writes such a link.
+    if (parent.Linked && RefuseDamagedText) {
+        throw ECreateError("Optimize data: %s, string %d links to %s, string %d, which is itself "
+                           "a link!",
+                           {owner.Name, index, message.ParentName, message.ParentIndex}, LogProc);
+    }
+    return parent.Text;
 }
 
 const TTextMessage* TGameTextSet::PeekStoredString(int item, int index) const

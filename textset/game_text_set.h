@@ -147,7 +147,8 @@ public:
     void SetLink(int item, int index, const std::string& parentName, int parentIndex);
     // The text to encode for a string: its parent's stored text when it is linked.
     UString GetString(int item, int index);
-    // The same text without a copy; valid until the set changes.
+    // The same text without a copy; valid until the set changes. With RefuseDamagedText, a link
+    // to a string that is itself a link is an error.
     const UString& StringRef(int item, int index);
     // The string whose Text StringRef gives for string index of item, or nullptr where StringRef
     // would fail or the parent is named by number. Logs nothing, so that loops may look strings
@@ -223,6 +224,7 @@ private:
     TItemNameIndex FNameIndex;
 
     int FindItemByName(const std::string& name);
+    const TTextMessage& LinkedMessage(const std::string& parentName, int index);
     const UString& LinkedTextRef(const std::string& parentName, int index);
     // Refuses a text holding U+0000; returns at least the UTF-16 units of the text file.
     std::int64_t CheckTextsForSaving();

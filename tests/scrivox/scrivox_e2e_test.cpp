@@ -506,7 +506,7 @@ TEST_F(ScrivoxTest, BadInputGivesAClearMessageAndKeepsGoodFiles)
           {"opt.txt", "[@a.msg,3]\r\n1,a.msg,0\r\n2,a.msg,1\r\n\r\n"},
           {"text.txt", Utf16File("[@a.msg,3]\n\nA\n{E}\n\n")}},
          buildOpt,
-         {"Table loaded!", "Optimize data loaded!",
+         {"Table loaded!", "Optimize data loaded!", "Text loaded!", "[1/1] a.msg",
           "***ERROR: Optimize data: a.msg, string 2 links to a.msg, string 1, which is itself a "
           "link!"},
          1,
