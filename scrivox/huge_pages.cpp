@@ -5,6 +5,7 @@
 
 #if defined(__linux__) && defined(__GLIBC__)
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 #endif
@@ -71,9 +72,18 @@ void RestartWithHugePageHeap(char** argv)
     }
 }
 
+void ShareOneHeap()
+{
+    mallopt(M_ARENA_MAX, 1);
+}
+
 #else
 
 void RestartWithHugePageHeap(char** /*argv*/)
+{
+}
+
+void ShareOneHeap()
 {
 }
 

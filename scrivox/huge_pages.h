@@ -11,4 +11,9 @@ namespace scrivox {
 // huge pages, or a restart that fails); the run then goes on as it is.
 void RestartWithHugePageHeap(char** argv);
 
+// The extract's helper threads allocate from the main thread's heap: one of their own would take
+// its memory outside the huge pages, 4 KiB at a time, and keep what it frees from the main
+// thread. Call before starting any thread; does nothing where there is no such choice.
+void ShareOneHeap();
+
 } // namespace scrivox

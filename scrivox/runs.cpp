@@ -8,11 +8,15 @@
 #include "textlayout/text_layout.h"
 #include "textset/game_text_set.h"
 #include "textset/message_file.h"
+#include "textset/optim_data.h"
 #include "textset/round_trip.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
@@ -147,14 +151,11 @@ void RefuseNameTheTextCannotCarry(const std::string& name, const common::TLogPro
     }
 }
 
-void WarnAboutStringsThatDoNotComeBack(textset::TGameTextSet& set, const common::UString& lfText,
-                                       bool optimized, const std::string& optimData,
-                                       const std::vector<std::vector<std::string_view>>& originals,
+void WarnAboutStringsThatDoNotComeBack(const textset::TGameTextSet& set,
+                                       const std::vector<textset::TLostString>& lost,
                                        TConsole& console)
 {
     // What the build would say about the files is summed up in these warnings.
-    const std::vector<textset::TLostString> lost =
-        textset::FindLostStringsInLfText(set, lfText, optimized, optimData, originals);
     for (const textset::TLostString& string : lost) {
         console.WriteLog(common::Format("%s, string %d will not come back as it was: %s",
                                         {set.Item(string.Item).Name, string.Index, string.Reason}),
@@ -166,6 +167,84 @@ void WarnAboutStringsThatDoNotComeBack(textset::TGameTextSet& set, const common:
                                         {static_cast<std::int64_t>(lost.size())}),
                          common::WarningLevel);
     }
+}
+
+// Hands the items that the extract has decoded to the duplicate search on another thread, one
+// at a time, so that the search follows the decoding instead of waiting for its end.
+class TItemHandOver {
+public:
+    // Items 0..count-1 are complete.
+    void Publish(int count)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FReady = count;
+        }
+        FChanged.notify_one();
+    }
+
+    // No more items come: the decoding ended, or failed.
+    void Close()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FClosed = true;
+        }
+        FChanged.notify_one();
+    }
+
+    // How many items are complete, once more than done are or no more come.
+    int Wait(int done)
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FChanged.wait(lock, [&] { return FReady > done || FClosed; });
+        return FReady;
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    int FReady = 0;
+    bool FClosed = false;
+};
+
+// Closes a hand-over when the decoding stops for any reason, so that the search ends and its
+// thread can be waited for.
+class TCloseOnExit {
+public:
+    explicit TCloseOnExit(TItemHandOver& handOver)
+        : FHandOver(handOver)
+    {
+    }
+    ~TCloseOnExit() { FHandOver.Close(); }
+    TCloseOnExit(const TCloseOnExit&) = delete;
+    TCloseOnExit& operator=(const TCloseOnExit&) = delete;
+
+private:
+    TItemHandOver& FHandOver;
+};
+
+// Reads every message file before decoding starts, so that the duplicate search can be sized for
+// all the strings; a file that cannot be read is reported when the decoding reaches it, as if it
+// were read then. Returns the strings the files' headers count.
+std::size_t ReadMessageFiles(const std::string& dir, const std::vector<std::string>& names,
+                             std::vector<std::string>& files,
+                             std::vector<std::exception_ptr>& readErrors)
+{
+    std::size_t strings = 0;
+    files.resize(names.size());
+    readErrors.resize(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        try {
+            files[i] = common::ReadFileBytes(dir + names[i]);
+        } catch (...) {
+            readErrors[i] = std::current_exception();
+            break;
+        }
+        strings += textset::MessageStringCount(
+            reinterpret_cast<const std::uint8_t*>(files[i].data()), files[i].size());
+    }
+    return strings;
 }
 
 } // namespace
@@ -186,40 +265,100 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         }
         // The files' bytes stay for the round trip, which compares every string with them.
         std::vector<std::string> files;
-        files.reserve(names.size());
+        std::vector<std::exception_ptr> readErrors;
+        const std::size_t strings = ReadMessageFiles(commandLine.Dir, names, files, readErrors);
         std::vector<std::vector<std::string_view>> originals(names.size());
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            console.WriteLine(names[i]);
-            set.AddItem(names[i]);
-            files.push_back(common::ReadFileBytes(commandLine.Dir + names[i]));
-            textset::ExtractMessageFile(set,
-                                        reinterpret_cast<const std::uint8_t*>(files.back().data()),
-                                        files.back().size(), &originals[i]);
+        const bool optimizing = commandLine.HasOptimizeData();
+        const int count = static_cast<int>(names.size());
+        set.ReserveItems(names.size());
+
+        // The duplicate search runs on its own thread, an item behind the decoding. It writes to
+        // no log: its progress lines are written once it is done, where they would stand had it
+        // run after the decoding.
+        TItemHandOver handOver;
+        std::future<void> searched;
+        if (optimizing) {
+            searched = std::async(std::launch::async, [&] {
+                textset::OptimizeAsItemsCome(set, strings,
+                                             [&](int done) { return handOver.Wait(done); });
+            });
         }
+        {
+            const TCloseOnExit close(handOver);
+            for (int i = 0; i < count; ++i) {
+                const auto at = static_cast<std::size_t>(i);
+                console.WriteLine(names[at]);
+                if (readErrors[at]) {
+                    std::rethrow_exception(readErrors[at]);
+                }
+                set.AddItem(names[at]);
+                textset::ExtractMessageFile(set,
+                                            reinterpret_cast<const std::uint8_t*>(files[at].data()),
+                                            files[at].size(), &originals[at]);
+                handOver.Publish(i + 1);
+            }
+        }
+
         // Both files are written in full before either replaces its old file, so a failed run
         // leaves the old pair together.
         common::TFileReplacement replacement;
-        std::string optimData;
-        if (commandLine.HasOptimizeData()) {
+        if (optimizing) {
             console.WriteLine("Optimizing...");
-            set.Optimize(console.ProgressFunc());
-            optimData = set.SaveOptimDataToBytes();
+            try {
+                searched.get();
+            } catch (const common::ECreateError& error) {
+                throw common::ECreateError(error.LoggedText(), console.LogProc());
+            }
+            // The console's progress never asks to stop.
+            for (int i = 0; i < count; ++i) {
+                console.WriteProgress(i, count, names[static_cast<std::size_t>(i)]);
+            }
+        }
+
+        // While this thread makes the text file, another makes the optimize data and encodes
+        // every string from its own text as the build will, for the round trip.
+        textset::TRoundTrip roundTrip(set, originals);
+        std::string optimData;
+        std::promise<void> optimDataMade;
+        std::future<void> optimDataReady = optimDataMade.get_future();
+        std::future<void> prepared = std::async(std::launch::async, [&] {
+            if (optimizing) {
+                try {
+                    optimData = set.SaveOptimDataToBytes();
+                } catch (...) {
+                    optimDataMade.set_exception(std::current_exception());
+                    return;
+                }
+            }
+            optimDataMade.set_value();
+            roundTrip.EncodeOwnTexts();
+        });
+        std::string text;
+        std::exception_ptr textError;
+        try {
+            text = set.SaveTextToBytes();
+        } catch (...) {
+            textError = std::current_exception();
+        }
+        optimDataReady.get();
+        if (optimizing) {
             try {
                 replacement.Stage(commandLine.OptimizeData, optimData);
             } catch (const std::exception&) {
                 throw common::ECreateError("Error saving file!", console.LogProc());
             }
         }
-        common::UString lfText;
-        {
-            const std::string text = set.SaveTextToBytes();
-            replacement.Stage(commandLine.Text, text);
-            // The round trip reads the text as the build decodes it; the file's bytes are not
-            // needed beside it.
-            lfText = common::DecodeLfText(text);
+        if (textError) {
+            std::rethrow_exception(textError);
         }
-        WarnAboutStringsThatDoNotComeBack(set, lfText, commandLine.HasOptimizeData(), optimData,
-                                          originals, console);
+        replacement.Stage(commandLine.Text, text);
+        // The round trip reads the text as the build decodes it; the file's bytes are not needed
+        // beside it.
+        const common::UString lfText = common::DecodeLfText(text);
+        std::string().swap(text);
+        prepared.get();
+        WarnAboutStringsThatDoNotComeBack(set, roundTrip.Check(lfText, optimizing, optimData),
+                                          console);
         replacement.Commit();
     }
     console.WriteLine("Done!");

@@ -129,6 +129,8 @@ public:
 
     // Appends an item with no strings. Names are not checked: empty and repeated names are kept.
     void AddItem(const std::string& name);
+    // Room for count items: until they are added, adding one moves no other.
+    void ReserveItems(std::size_t count) { FItems.reserve(count); }
     // Decodes a new string of the last item from data (size bytes available). Returns whether
     // stop data ended it, and *consumed (when given) how many bytes it took. Error
     // "TGameTextSet.AddString: Nowhere to add!" without items.

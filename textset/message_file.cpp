@@ -45,6 +45,15 @@ std::string CurrentItemName(const TGameTextSet& set)
 
 } // namespace
 
+std::size_t MessageStringCount(const std::uint8_t* data, std::size_t size)
+{
+    if (size < MessageHeaderSize) {
+        return 0;
+    }
+    const std::uint64_t words = std::uint64_t{data[8]} * (ReadWord(data, 8) >> 8);
+    return MessageHeaderSize + 4 * words > size ? 0 : static_cast<std::size_t>((words + 2) / 4);
+}
+
 void ExtractMessageFile(TGameTextSet& set, const std::uint8_t* data, std::size_t size,
                         std::vector<std::string_view>* strings)
 {

@@ -26,6 +26,10 @@ constexpr std::int64_t MaxMessageEntries = 0xFFFFFF;
 void ExtractMessageFile(TGameTextSet& set, const std::uint8_t* data, std::size_t size,
                         std::vector<std::string_view>* strings = nullptr);
 
+// How many strings ExtractMessageFile takes from a message file of size bytes at data, as its
+// header tells; 0 when the header or the entry table does not fit in the file.
+std::size_t MessageStringCount(const std::uint8_t* data, std::size_t size);
+
 // Builds the message file of item item into buffer (emptied first, grown as needed) and returns
 // its size. Linked strings are encoded from their parents' texts. A table without stop data
 // fails on the first string ("ExportString: Stop data not found!"); more entries than the

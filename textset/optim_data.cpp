@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Duplicate removal and the optimize data file that records the links.
@@ -39,12 +40,7 @@ class TFirstOccurrences {
 public:
     explicit TFirstOccurrences(std::size_t strings)
     {
-        std::size_t capacity = 16;
-        while (capacity < 2 * strings) {
-            capacity *= 2;
-        }
-        FSlots.assign(capacity, 0);
-        FMask = capacity - 1;
+        Size(strings);
         FFirsts.reserve(strings);
     }
 
@@ -69,8 +65,14 @@ public:
     }
 
     // The first occurrence of text, or nullptr after recording (item, index) as the first.
-    const TFirst* FindOrAdd(const UString& text, std::size_t hash, int item, int index)
+    // textHash gives hash for text; it refiles the texts when more come than the table was sized
+    // for.
+    const TFirst* FindOrAdd(const UString& text, std::size_t hash, int item, int index,
+                            TTextHash textHash)
     {
+        if (2 * (FFirsts.size() + 1) > FSlots.size()) {
+            Grow(textHash);
+        }
         const std::uint32_t tag = Tag(hash);
         for (std::size_t pos = hash & FMask;; pos = (pos + 1) & FMask) {
             const std::uint64_t slot = FSlots[pos];
@@ -94,33 +96,146 @@ private:
         return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
     }
 
+    // At most half full, so that a missing text meets a free slot soon.
+    void Size(std::size_t strings)
+    {
+        std::size_t capacity = 16;
+        while (capacity < 2 * strings) {
+            capacity *= 2;
+        }
+        FSlots.assign(capacity, 0);
+        FMask = capacity - 1;
+    }
+
+    void Grow(TTextHash textHash)
+    {
+        Size(2 * FFirsts.size() + 2);
+        for (std::size_t i = 0; i < FFirsts.size(); ++i) {
+            const std::size_t hash =
+                textHash(std::u16string_view(FFirsts[i].Data, FFirsts[i].Length));
+            std::size_t pos = hash & FMask;
+            while (FSlots[pos] != 0) {
+                pos = (pos + 1) & FMask;
+            }
+            FSlots[pos] = static_cast<std::uint64_t>(Tag(hash)) << 32 | (i + 1);
+        }
+    }
+
     std::vector<std::uint64_t> FSlots;
     std::size_t FMask = 0;
     std::vector<TFirst> FFirsts;
 };
 
-// Walks the texts of all items in order.
+// Walks the texts of items from..to-1 in order.
 class TTextCursor {
 public:
-    explicit TTextCursor(const TGameTextArray& items)
-        : FItems(items)
+    TTextCursor(TGameTextSet& set, int from, int to)
+        : FSet(set)
+        , FItem(from)
+        , FEnd(to)
     {
     }
 
     // The next text, or nullptr after the last.
     const UString* Next()
     {
-        while (FItem < FItems.size() && FIndex >= FItems[FItem]->Messages.size()) {
+        while (FItem < FEnd && FIndex >= FSet.Item(FItem).Messages.size()) {
             ++FItem;
             FIndex = 0;
         }
-        return FItem < FItems.size() ? &FItems[FItem]->Messages[FIndex++].Text : nullptr;
+        return FItem < FEnd ? &FSet.Item(FItem).Messages[FIndex++].Text : nullptr;
     }
 
 private:
-    const TGameTextArray& FItems;
-    std::size_t FItem = 0;
+    TGameTextSet& FSet;
+    int FItem;
+    int FEnd;
     std::size_t FIndex = 0;
+};
+
+// Links the strings of a set to the first earlier string of equal text, a range of items at a
+// time, so that the items may be searched while later ones are still being decoded. Items are
+// visited in order, so the occurrence a text finds is the earliest string with that text: the one
+// a full search would find. Linking touches no Text, so the characters the table points at stay
+// where they are.
+//
+// For big games the table is far larger than the cache. Texts are hashed a few strings ahead of
+// the search, and what their lookups will read is fetched in steps, so that the memory reads of
+// several lookups overlap instead of following one another.
+class TOptimizer {
+public:
+    // strings is what the table is sized for; more may come, at the cost of growing it.
+    // Errors are logged through logProc.
+    TOptimizer(TGameTextSet& set, std::size_t strings, TTextHash hash, common::TLogProc logProc)
+        : FSet(set)
+        , FHash(hash)
+        , FLogProc(std::move(logProc))
+        , FFirst(std::min<std::size_t>(strings, 0xFFFFFFFFu))
+    {
+        if (strings >= 0xFFFFFFFFu) {
+            // A slot numbers first occurrences in 32 bits.
+            throw ECreateError("Optimize: Too many strings!", FLogProc);
+        }
+    }
+
+    // Links the strings of items from..to-1, which no one changes meanwhile. progress is called
+    // once per item with count as the total; false when it asks to stop.
+    bool Run(int from, int to, int count, const TProgressFunc& progress)
+    {
+        constexpr std::size_t SlotAhead = 32;
+        constexpr std::size_t FirstAhead = 16;
+        constexpr std::size_t TextAhead = 8;
+        constexpr std::size_t Ring = 64;
+        std::size_t hashes[Ring];
+        std::size_t strings = 0;
+        for (int i = from; i < to; ++i) {
+            strings += FSet.Item(i).Messages.size();
+        }
+        if (FSeen + strings >= 0xFFFFFFFFu) {
+            throw ECreateError("Optimize: Too many strings!", FLogProc);
+        }
+        FSeen += strings;
+        TTextCursor ahead(FSet, from, to);
+        auto hashAhead = [&](std::size_t position) {
+            if (const UString* text = ahead.Next()) {
+                hashes[position % Ring] = FHash(*text);
+                FFirst.PrefetchSlot(hashes[position % Ring]);
+            }
+        };
+        for (std::size_t position = 0; position < SlotAhead; ++position) {
+            hashAhead(position);
+        }
+        std::size_t next = 0;
+        for (int i = from; i < to; ++i) {
+            TGameText& item = FSet.Item(i);
+            if (progress && progress(i, count, item.Name)) {
+                return false;
+            }
+            for (int j = 0; j < item.Count(); ++j, ++next) {
+                hashAhead(next + SlotAhead);
+                if (next + FirstAhead < strings) {
+                    FFirst.PrefetchFirst(hashes[(next + FirstAhead) % Ring]);
+                }
+                if (next + TextAhead < strings) {
+                    FFirst.PrefetchText(hashes[(next + TextAhead) % Ring]);
+                }
+                const TFirst* found =
+                    FFirst.FindOrAdd(item.Messages[static_cast<std::size_t>(j)].Text,
+                                     hashes[next % Ring], i, j, FHash);
+                if (found != nullptr) {
+                    FSet.SetLink(i, j, FSet.Item(found->Item).Name, found->Index);
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    TGameTextSet& FSet;
+    TTextHash FHash;
+    common::TLogProc FLogProc;
+    TFirstOccurrences FFirst;
+    std::size_t FSeen = 0;
 };
 
 } // namespace
@@ -132,55 +247,21 @@ std::size_t DefaultTextHash(std::u16string_view text)
 
 void TGameTextSet::Optimize(const TProgressFunc& progress, TTextHash hash)
 {
-    // Items are visited in order, so the occurrence a text finds is the earliest string with that
-    // text: the one a full search would find. Linking touches no Text, so the characters the table
-    // points at stay where they are.
-    //
-    // For big games the table is far larger than the cache. Texts are hashed a few strings ahead
-    // of the search, and what their lookups will read is fetched in steps, so that the memory
-    // reads of several lookups overlap instead of following one another.
-    constexpr std::size_t SlotAhead = 32;
-    constexpr std::size_t FirstAhead = 16;
-    constexpr std::size_t TextAhead = 8;
-    constexpr std::size_t Ring = 64;
-    std::size_t hashes[Ring];
-    const auto strings = static_cast<std::size_t>(StringCount());
-    if (strings >= 0xFFFFFFFFu) {
-        // A slot numbers first occurrences in 32 bits.
-        throw ECreateError("Optimize: Too many strings!", LogProc);
-    }
-    TFirstOccurrences first(strings);
-    TTextCursor ahead(FItems);
-    auto hashAhead = [&](std::size_t position) {
-        if (const UString* text = ahead.Next()) {
-            hashes[position % Ring] = hash(*text);
-            first.PrefetchSlot(hashes[position % Ring]);
-        }
-    };
-    for (std::size_t position = 0; position < SlotAhead; ++position) {
-        hashAhead(position);
-    }
-    std::size_t next = 0;
-    const int count = ItemCount();
-    for (int i = 0; i < count; ++i) {
-        TGameText& item = Item(i);
-        if (progress && progress(i, count, item.Name)) {
+    TOptimizer optimizer(*this, static_cast<std::size_t>(StringCount()), hash, LogProc);
+    optimizer.Run(0, ItemCount(), ItemCount(), progress);
+}
+
+void OptimizeAsItemsCome(TGameTextSet& set, std::size_t strings,
+                         const std::function<int(int done)>& itemsReady, TTextHash hash)
+{
+    TOptimizer optimizer(set, strings, hash, nullptr);
+    for (int done = 0;;) {
+        const int ready = itemsReady(done);
+        if (ready <= done) {
             return;
         }
-        for (int j = 0; j < item.Count(); ++j, ++next) {
-            hashAhead(next + SlotAhead);
-            if (next + FirstAhead < strings) {
-                first.PrefetchFirst(hashes[(next + FirstAhead) % Ring]);
-            }
-            if (next + TextAhead < strings) {
-                first.PrefetchText(hashes[(next + TextAhead) % Ring]);
-            }
-            const TFirst* found = first.FindOrAdd(item.Messages[static_cast<std::size_t>(j)].Text,
-                                                  hashes[next % Ring], i, j);
-            if (found != nullptr) {
-                SetLink(i, j, Item(found->Item).Name, found->Index);
-            }
-        }
+        optimizer.Run(done, ready, ready, nullptr);
+        done = ready;
     }
 }
 

@@ -73,14 +73,16 @@ struct TReadBackString {
     bool SameAsOriginal = false;
 };
 
+} // namespace
+
 // The read-back set as the build holds it, with the strings' texts left in the text they were
-// read from. Every block is encoded as it is read, while it is in the cache.
+// read from. A block whose text differs from the set's own is encoded as it is read, while it is
+// in the cache.
 class TReadBack {
 public:
-    TReadBack(TGameTextSet& set, const UString& lfText,
-              const std::vector<std::vector<std::string_view>>& originals)
+    TReadBack(const TGameTextSet& set, const std::vector<std::vector<std::string_view>>& originals)
         : FBack(nullptr)
-        , FText(lfText)
+        , FSet(set)
         , FOriginals(originals)
         , FStringCount(set.StringCount())
     {
@@ -103,16 +105,45 @@ public:
     TReadBack(const TReadBack&) = delete;
     TReadBack& operator=(const TReadBack&) = delete;
 
-    // Reads the files as the build does; false when the build would refuse them.
-    bool Load(bool optimized, std::string_view optimData)
+    // Encodes every string of the set from its own text, so that a block that reads back as
+    // that text needs no encoding of its own. Reads the set without changing it, and touches
+    // nothing else that the set's owner uses meanwhile.
+    void EncodeOwnTexts()
     {
+        FEncodesBack.resize(FOriginals.size());
+        for (const auto& [name, i] : FSetItems) {
+            if (static_cast<std::size_t>(i) >= FOriginals.size()) {
+                continue;
+            }
+            const TGameText& item = FSet.Item(i);
+            const std::vector<std::string_view>& originals =
+                FOriginals[static_cast<std::size_t>(i)];
+            std::vector<bool>& encodesBack = FEncodesBack[static_cast<std::size_t>(i)];
+            encodesBack.resize(std::min(item.Messages.size(), originals.size()));
+            for (std::size_t j = 0; j < encodesBack.size(); ++j) {
+                try {
+                    FBytes.clear();
+                    FBack.ExportString(&FBytes, item.Messages[j].Text, true);
+                    encodesBack[j] = SameBytes(originals[j], FBytes);
+                } catch (const std::exception&) {
+                    // Left to the comparison, which meets the same failure.
+                }
+            }
+        }
+    }
+
+    // Reads the files as the build does, after EncodeOwnTexts; false when the build would
+    // refuse them. lfText must stay while the read-back set is asked about its strings.
+    bool Load(const UString& lfText, bool optimized, std::string_view optimData)
+    {
+        FText = &lfText;
         try {
             if (optimized) {
                 // Every unlinked string has one block in the text, so the set's strings bound
                 // what the headers may count.
                 FBack.LoadOptimDataFromBytes(optimData, FStringCount);
             }
-            FBack.LoadLfText(FText, optimized);
+            FBack.LoadLfText(lfText, optimized);
         } catch (const std::exception&) {
             return false;
         }
@@ -121,7 +152,6 @@ public:
         }
         return true;
     }
-
     // The read-back item holding the strings of the set's item called name, or -1.
     int BackItem(const std::string& name) const
     {
@@ -170,7 +200,7 @@ public:
                 slot = {item, at};
             }
             const TReadBackString kept = Kept(slot.Item, slot.Index);
-            readBack = kept.Filled ? std::u16string_view(FText).substr(kept.Offset, kept.Length)
+            readBack = kept.Filled ? std::u16string_view(*FText).substr(kept.Offset, kept.Length)
                                    : std::u16string_view();
             if (kept.SameAsOriginal) {
                 const std::string_view bytes = Original(slot);
@@ -253,12 +283,18 @@ private:
             kept.resize(std::max(j + 1, static_cast<std::size_t>(FBack.Item(item).Count())));
         }
         TReadBackString& entry = kept[j];
-        entry.Offset = static_cast<std::uint32_t>(block.data() - FText.data());
+        entry.Offset = static_cast<std::uint32_t>(block.data() - FText->data());
         entry.Length = static_cast<std::uint32_t>(block.size());
         entry.Filled = true;
         entry.SameAsOriginal = false;
         const int original = FOriginalOf[i];
         if (original < 0 || j >= FOriginals[static_cast<std::size_t>(original)].size()) {
+            return;
+        }
+        // A block that reads back as the set's own text gives the bytes found for that text.
+        const std::vector<bool>& encodesBack = FEncodesBack[static_cast<std::size_t>(original)];
+        if (j < encodesBack.size() && block == FSet.Item(original).Messages[j].Text) {
+            entry.SameAsOriginal = encodesBack[j];
             return;
         }
         try {
@@ -275,9 +311,13 @@ private:
     static constexpr int None = -1;
 
     TGameTextSet FBack;
-    const UString& FText;
+    const TGameTextSet& FSet;
+    const UString* FText = nullptr;
     const std::vector<std::vector<std::string_view>>& FOriginals;
     const std::int64_t FStringCount;
+    // Per item of the set that is the first of its name: whether each string's own text encodes
+    // to its original bytes.
+    std::vector<std::vector<bool>> FEncodesBack;
     std::unordered_map<std::string, int> FSetItems;
     std::unordered_map<std::string, int> FBackItems;
     // Per read-back item: its strings, and the set's item of its name (None, or Unknown before
@@ -287,24 +327,28 @@ private:
     common::TByteArray FBytes;
 };
 
-} // namespace
-
-std::vector<TLostString>
-FindLostStrings(TGameTextSet& set, std::string_view text, bool optimized,
-                std::string_view optimData,
-                const std::vector<std::vector<std::string_view>>& originals)
+TRoundTrip::TRoundTrip(TGameTextSet& set,
+                       const std::vector<std::vector<std::string_view>>& originals)
+    : FSet(set)
+    , FOriginals(originals)
+    , FReadBack(std::make_unique<TReadBack>(set, originals))
 {
-    return FindLostStringsInLfText(set, common::DecodeLfText(text), optimized, optimData,
-                                   originals);
 }
 
-std::vector<TLostString>
-FindLostStringsInLfText(TGameTextSet& set, const UString& lfText, bool optimized,
-                        std::string_view optimData,
-                        const std::vector<std::vector<std::string_view>>& originals)
+TRoundTrip::~TRoundTrip() = default;
+
+void TRoundTrip::EncodeOwnTexts()
 {
-    TReadBack back(set, lfText, originals);
-    const bool readable = back.Load(optimized, optimData);
+    FReadBack->EncodeOwnTexts();
+}
+
+std::vector<TLostString> TRoundTrip::Check(const UString& lfText, bool optimized,
+                                           std::string_view optimData)
+{
+    TGameTextSet& set = FSet;
+    const std::vector<std::vector<std::string_view>>& originals = FOriginals;
+    TReadBack& back = *FReadBack;
+    const bool readable = back.Load(lfText, optimized, optimData);
     std::vector<TLostString> lost;
     for (int i = 0; i < set.ItemCount() && static_cast<std::size_t>(i) < originals.size(); ++i) {
         const TGameText& item = set.Item(i);
@@ -355,6 +399,25 @@ FindLostStringsInLfText(TGameTextSet& set, const UString& lfText, bool optimized
         }
     }
     return lost;
+}
+
+std::vector<TLostString>
+FindLostStrings(TGameTextSet& set, std::string_view text, bool optimized,
+                std::string_view optimData,
+                const std::vector<std::vector<std::string_view>>& originals)
+{
+    return FindLostStringsInLfText(set, common::DecodeLfText(text), optimized, optimData,
+                                   originals);
+}
+
+std::vector<TLostString>
+FindLostStringsInLfText(TGameTextSet& set, const UString& lfText, bool optimized,
+                        std::string_view optimData,
+                        const std::vector<std::vector<std::string_view>>& originals)
+{
+    TRoundTrip roundTrip(set, originals);
+    roundTrip.EncodeOwnTexts();
+    return roundTrip.Check(lfText, optimized, optimData);
 }
 
 } // namespace textset

@@ -2,6 +2,7 @@
 
 #include "textset/game_text_set.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,30 @@ struct TLostString {
     int Item = 0;
     int Index = 0;
     std::string Reason;
+};
+
+class TReadBack;
+
+// The round trip of FindLostStrings in two steps, so that the first may run on another thread
+// while the text file is made: EncodeOwnTexts encodes the set's strings from their own texts
+// (reading the set without changing it, and writing to no log); Check reads the files back and
+// compares. The set and originals must outlive the round trip.
+class TRoundTrip {
+public:
+    TRoundTrip(TGameTextSet& set, const std::vector<std::vector<std::string_view>>& originals);
+    ~TRoundTrip();
+    TRoundTrip(const TRoundTrip&) = delete;
+    TRoundTrip& operator=(const TRoundTrip&) = delete;
+
+    void EncodeOwnTexts();
+    // lfText as common::DecodeLfText gives the text file's bytes; after EncodeOwnTexts.
+    std::vector<TLostString> Check(const UString& lfText, bool optimized,
+                                   std::string_view optimData);
+
+private:
+    TGameTextSet& FSet;
+    const std::vector<std::vector<std::string_view>>& FOriginals;
+    std::unique_ptr<TReadBack> FReadBack;
 };
 
 // Reads text (and optimData when optimized) back as the build reads them, in memory and without a

@@ -117,6 +117,15 @@ TEST_F(MessageFileTest, ReadsWordOneOfEveryEntryThatTheHeaderCovers)
 
     EXPECT_TRUE(Extract(FileWithWords(4, 0, {})).empty());
     EXPECT_TRUE(Log.empty());
+
+    // The count the extract sizes its work for is the strings the files give.
+    EXPECT_EQ(MessageStringCount(file.data(), file.size()), 3u);
+    EXPECT_EQ(MessageStringCount(narrow.data(), narrow.size()), 2u);
+    const Bytes none = FileWithWords(4, 0, {});
+    EXPECT_EQ(MessageStringCount(none.data(), none.size()), 0u);
+    // A file too short for its header or its entry table counts none.
+    EXPECT_EQ(MessageStringCount(file.data(), 15), 0u);
+    EXPECT_EQ(MessageStringCount(file.data(), 16 + 4 * 11), 0u);
 }
 
 TEST_F(MessageFileTest, ReadsNothingOutsideTheFile)

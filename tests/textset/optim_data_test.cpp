@@ -2,7 +2,10 @@
 #include "text_set_fixture.h"
 #include "textset/optim_data.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <random>
+#include <thread>
 
 namespace textset::test {
 namespace {
@@ -157,6 +160,69 @@ TEST_F(OptimDataTest, MatchesTheFullSearch)
                     EXPECT_FALSE(message.Linked);
                 }
             }
+        }
+    }
+}
+
+// The search that follows a thread adding items must link as the search over the whole set,
+// whether it was sized for all the strings or for none (its table then grows as they come).
+TEST_F(OptimDataTest, ItemsHandedOverWhileTheyAreAddedLinkAsTheWholeSet)
+{
+    const UString pool[] = {u"", u"a", u"A", u"ab", u"ba", u"\u3042", u"abc", u"abcd"};
+    for (const THashCase& hashCase : HashCases) {
+        SCOPED_TRACE(hashCase.Name);
+        std::mt19937 random(11);
+        for (const std::size_t sizedFor : {std::size_t{0}, std::size_t{400}}) {
+            SCOPED_TRACE(sizedFor);
+            TGameTextSet whole(nullptr);
+            std::vector<std::pair<std::string, std::vector<UString>>> items;
+            for (int i = 0; i < 40; ++i) {
+                items.push_back({"f" + std::to_string(random() % 30) + ".msg", {}});
+                whole.AddItem(items.back().first);
+                for (int j = static_cast<int>(random() % 20); j > 0; --j) {
+                    items.back().second.push_back(pool[random() % std::size(pool)]);
+                    whole.AddString(i, items.back().second.back());
+                }
+            }
+            whole.Optimize(nullptr, hashCase.Hash);
+
+            TGameTextSet handed(nullptr);
+            handed.ReserveItems(items.size());
+            std::mutex mutex;
+            std::condition_variable changed;
+            int ready = 0;
+            bool closed = false;
+            std::vector<int> asked;
+            std::thread search([&] {
+                OptimizeAsItemsCome(
+                    handed, sizedFor,
+                    [&](int done) {
+                        std::unique_lock<std::mutex> lock(mutex);
+                        asked.push_back(done);
+                        changed.wait(lock, [&] { return ready > done || closed; });
+                        return ready;
+                    },
+                    hashCase.Hash);
+            });
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                handed.AddItem(items[i].first);
+                for (const UString& text : items[i].second) {
+                    handed.AddString(static_cast<int>(i), text);
+                }
+                const std::lock_guard<std::mutex> lock(mutex);
+                ready = static_cast<int>(i) + 1;
+                changed.notify_one();
+            }
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                closed = true;
+                changed.notify_one();
+            }
+            search.join();
+            EXPECT_EQ(Links(handed), Links(whole));
+            // It asks until every item is done, and once more to hear that none will come.
+            ASSERT_FALSE(asked.empty());
+            EXPECT_EQ(asked.back(), static_cast<int>(items.size()));
         }
     }
 }
