@@ -351,6 +351,18 @@ TFileReplacement::~TFileReplacement()
     }
 }
 
+void KeepStopSignalsFromThisThread()
+{
+#ifndef _WIN32
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : CleanedSignals) {
+        sigaddset(&set, signal);
+    }
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+#endif
+}
+
 #ifndef _WIN32
 void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes)
 {

@@ -60,6 +60,11 @@ private:
     std::vector<TStaged> FStaged;
 };
 
+// For threads that help a run while another one stages and commits files: keeps the stop
+// signals that remove staged files from the calling thread, so that they reach the thread that
+// changes the list of those files, and wait while it does.
+void KeepStopSignalsFromThisThread();
+
 // One file replaced as TFileReplacement does, so a failed write leaves an existing file whole.
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes);
 

@@ -279,6 +279,7 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         std::future<void> searched;
         if (optimizing) {
             searched = std::async(std::launch::async, [&] {
+                common::KeepStopSignalsFromThisThread();
                 textset::OptimizeAsItemsCome(set, strings,
                                              [&](int done) { return handOver.Wait(done); });
             });
@@ -322,6 +323,7 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         std::promise<void> optimDataMade;
         std::future<void> optimDataReady = optimDataMade.get_future();
         std::future<void> prepared = std::async(std::launch::async, [&] {
+            common::KeepStopSignalsFromThisThread();
             if (optimizing) {
                 try {
                     optimData = set.SaveOptimDataToBytes();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 #ifndef _WIN32
 #include <csignal>
@@ -128,6 +129,31 @@ TEST_F(FileUtil, AStopSignalRemovesStagedTemporaries)
         EXPECT_EQ(ReadFileBytes(file), "old content");
         EXPECT_EQ(Names(), std::vector<std::string>{"keep.txt"});
     }
+}
+
+// A helper thread takes none of the stop signals, so they reach the thread that stages files;
+// the thread that asks is the only one changed.
+TEST(StopSignals, AHelperThreadKeepsThemFromItself)
+{
+    auto blocked = [] {
+        sigset_t mask;
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        std::vector<int> signals;
+        for (int stop : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE, SIGQUIT}) {
+            if (sigismember(&mask, stop) == 1) {
+                signals.push_back(stop);
+            }
+        }
+        return signals;
+    };
+    std::vector<int> inHelper;
+    std::thread helper([&] {
+        KeepStopSignalsFromThisThread();
+        inHelper = blocked();
+    });
+    helper.join();
+    EXPECT_EQ(inHelper, (std::vector<int>{SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE, SIGQUIT}));
+    EXPECT_TRUE(blocked().empty());
 }
 #endif
 
