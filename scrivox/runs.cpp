@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace scrivox {
@@ -224,6 +225,19 @@ private:
     TItemHandOver& FHandOver;
 };
 
+// Starts work on a thread of its own, which keeps the stop signals from itself; where the system
+// gives no more threads, the work runs on the thread that waits for it, when it waits.
+template <typename TWork> std::future<void> Beside(TWork work)
+{
+    const std::thread::id starter = std::this_thread::get_id();
+    return std::async(std::launch::async | std::launch::deferred, [starter, work]() {
+        if (std::this_thread::get_id() != starter) {
+            common::KeepStopSignalsFromThisThread();
+        }
+        work();
+    });
+}
+
 // Reads every message file before decoding starts, so that the duplicate search can be sized for
 // all the strings; a file that cannot be read is reported when the decoding reaches it, as if it
 // were read then. Returns the strings the files' headers count.
@@ -278,8 +292,7 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         TItemHandOver handOver;
         std::future<void> searched;
         if (optimizing) {
-            searched = std::async(std::launch::async, [&] {
-                common::KeepStopSignalsFromThisThread();
+            searched = Beside([&] {
                 textset::OptimizeAsItemsCome(set, strings,
                                              [&](int done) { return handOver.Wait(done); });
             });
@@ -320,19 +333,10 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         // every string from its own text as the build will, for the round trip.
         textset::TRoundTrip roundTrip(set, originals);
         std::string optimData;
-        std::promise<void> optimDataMade;
-        std::future<void> optimDataReady = optimDataMade.get_future();
-        std::future<void> prepared = std::async(std::launch::async, [&] {
-            common::KeepStopSignalsFromThisThread();
+        std::future<void> prepared = Beside([&] {
             if (optimizing) {
-                try {
-                    optimData = set.SaveOptimDataToBytes();
-                } catch (...) {
-                    optimDataMade.set_exception(std::current_exception());
-                    return;
-                }
+                optimData = set.SaveOptimDataToBytes();
             }
-            optimDataMade.set_value();
             roundTrip.EncodeOwnTexts();
         });
         std::string text;
@@ -342,7 +346,7 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         } catch (...) {
             textError = std::current_exception();
         }
-        optimDataReady.get();
+        prepared.get();
         if (optimizing) {
             try {
                 replacement.Stage(commandLine.OptimizeData, optimData);
@@ -358,7 +362,6 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         // beside it.
         const common::UString lfText = common::DecodeLfText(text);
         std::string().swap(text);
-        prepared.get();
         WarnAboutStringsThatDoNotComeBack(set, roundTrip.Check(lfText, optimizing, optimData),
                                           console);
         replacement.Commit();
