@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+// Scans over UTF-16 units four at a time: the units are loaded as one 64-bit word, each in a
+// 16-bit lane of its own whatever the machine's byte order, and one arithmetic test flags the
+// lanes that match. Text files are millions of units long, and a test per unit is what their
+// reading spent most of its time on.
+
+namespace common {
+
+namespace unit_lanes {
+
+constexpr std::uint64_t Ones = 0x0001000100010001;
+constexpr std::uint64_t Tops = 0x8000800080008000;
+
+inline std::uint64_t Load(const char16_t* units)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, units, sizeof(word));
+    return word;
+}
+
+// The top bit of a lane is set when the lane is below limit (at most 8000), or, only above a
+// lane that is, when a borrow from that lane reaches it. So the result is 0 exactly when no lane
+// is below limit.
+inline std::uint64_t Below(std::uint64_t word, std::uint64_t limit)
+{
+    return (word - Ones * limit) & ~word & Tops;
+}
+
+// The same for the lanes equal to unit.
+inline std::uint64_t Equal(std::uint64_t word, char16_t unit)
+{
+    return Below(word ^ (Ones * unit), 1);
+}
+
+} // namespace unit_lanes
+
+// True when none of the four units at units is a line break, U+0000 or another control
+// character up to U+000D, or U+2028: the units the text file's readers and writers pass on as
+// they are.
+inline bool AllPlainUnits(const char16_t* units)
+{
+    const std::uint64_t word = unit_lanes::Load(units);
+    return (unit_lanes::Below(word, 0x000E) | unit_lanes::Equal(word, u'\u2028')) == 0;
+}
+
+// As std::u16string_view::find(sub, from): the index of the first occurrence of sub in text at or
+// after from, or npos.
+inline std::size_t FindUnits(std::u16string_view text, std::u16string_view sub, std::size_t from)
+{
+    if (from > text.size() || sub.size() > text.size() - from) {
+        return std::u16string_view::npos;
+    }
+    if (sub.empty()) {
+        return from;
+    }
+    // The last place where sub can start; the first unit is looked for, the rest compared.
+    const std::size_t last = text.size() - sub.size();
+    const char16_t first = sub[0];
+    const char16_t* units = text.data();
+    auto matchesAt = [&](std::size_t at) {
+        return units[at] == first &&
+               std::memcmp(units + at + 1, sub.data() + 1, 2 * (sub.size() - 1)) == 0;
+    };
+    std::size_t pos = from;
+    while (pos + 4 <= last + 1) {
+        if (unit_lanes::Equal(unit_lanes::Load(units + pos), first) != 0) {
+            // A flagged lane above a true one may be a borrow's, so each unit is looked at.
+            for (std::size_t k = 0; k < 4; ++k) {
+                if (matchesAt(pos + k)) {
+                    return pos + k;
+                }
+            }
+        }
+        pos += 4;
+    }
+    for (; pos <= last; ++pos) {
+        if (matchesAt(pos)) {
+            return pos;
+        }
+    }
+    return std::u16string_view::npos;
+}
+
+} // namespace common
