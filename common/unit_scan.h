@@ -59,29 +59,45 @@ inline std::size_t FindUnits(std::u16string_view text, std::u16string_view sub, 
     if (sub.empty()) {
         return from;
     }
-    // The last place where sub can start; the first unit is looked for, the rest compared.
-    const std::size_t last = text.size() - sub.size();
-    const char16_t first = sub[0];
+    // One unit of sub, the key, is looked for four units at a time, and the rest compared where
+    // it is found. Line breaks and spaces fill a text file, so the key is the first unit that is
+    // none of them, when sub has one. Places are tried from left to right whichever unit is the
+    // key, so the first match found is the first one.
+    std::size_t key = 0;
+    while (key + 1 < sub.size() && (sub[key] == u'\n' || sub[key] == u'\r' || sub[key] == u' ')) {
+        ++key;
+    }
+    const char16_t keyUnit = sub[key];
     const char16_t* units = text.data();
-    auto matchesAt = [&](std::size_t at) {
-        return units[at] == first &&
-               std::memcmp(units + at + 1, sub.data() + 1, 2 * (sub.size() - 1)) == 0;
+    // Where the key of a match may be: from its first place to its last one.
+    std::size_t pos = from + key;
+    const std::size_t end = text.size() - sub.size() + key + 1;
+    // Needles are a few units long: a loop costs less than a call to compare them.
+    auto matchesAt = [&](std::size_t keyPos) {
+        if (units[keyPos] != keyUnit) {
+            return false;
+        }
+        const char16_t* at = units + (keyPos - key);
+        for (std::size_t k = 0; k < sub.size(); ++k) {
+            if (at[k] != sub[k]) {
+                return false;
+            }
+        }
+        return true;
     };
-    std::size_t pos = from;
-    while (pos + 4 <= last + 1) {
-        if (unit_lanes::Equal(unit_lanes::Load(units + pos), first) != 0) {
+    for (; pos + 4 <= end; pos += 4) {
+        if (unit_lanes::Equal(unit_lanes::Load(units + pos), keyUnit) != 0) {
             // A flagged lane above a true one may be a borrow's, so each unit is looked at.
             for (std::size_t k = 0; k < 4; ++k) {
                 if (matchesAt(pos + k)) {
-                    return pos + k;
+                    return pos + k - key;
                 }
             }
         }
-        pos += 4;
     }
-    for (; pos <= last; ++pos) {
+    for (; pos < end; ++pos) {
         if (matchesAt(pos)) {
-            return pos;
+            return pos - key;
         }
     }
     return std::u16string_view::npos;

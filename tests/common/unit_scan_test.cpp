@@ -32,15 +32,18 @@ TEST(AllPlainUnits, EveryValueInEveryLane)
 }
 
 // FindUnits against std::u16string_view::find: a needle at every place of texts of 0 to 40
-// units, near misses before it, and unit values whose lanes borrow from each other.
+// units, near misses before it, unit values whose lanes borrow from each other, and needles that
+// start with line breaks and spaces (which the search does not look for first).
 TEST(FindUnits, EqualsTheStandardFind)
 {
     const std::u16string needles[] = {
         u"\n{E}",        u"{",      u"[@",           u"\n\n", std::u16string(1, u'\0'),
         u"\x0001\x0001", u"\xFFFF", u"\x8000\x7FFF", u"aa",   u"",
+        u"\n \r{E",      u" \n\n",
     };
     const std::u16string fillers[] = {u"x",      u"\n{",    std::u16string(1, u'\0'),
-                                      u"\x0001", u"\x8000", u"\xFFFF\x7FFF"};
+                                      u"\x0001", u"\x8000", u"\xFFFF\x7FFF",
+                                      u"\n{E",   u"\r\n "};
     for (const std::u16string& needle : needles) {
         for (const std::u16string& filler : fillers) {
             for (std::size_t length = 0; length <= 40; ++length) {
