@@ -7,8 +7,8 @@
 
 // Scans over UTF-16 units four at a time: the units are loaded as one 64-bit word, each in a
 // 16-bit lane of its own whatever the machine's byte order, and one arithmetic test flags the
-// lanes that match. Text files are millions of units long, and a test per unit is what their
-// reading spent most of its time on.
+// lanes that match. Text files are millions of units long; a text of long lines gains the most,
+// as a line break sends the scan back to single units.
 
 namespace common {
 
