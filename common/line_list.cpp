@@ -2,8 +2,11 @@
 
 #include "common/encoding.h"
 #include "common/file_util.h"
+#include "common/unit_scan.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace common {
 
@@ -141,6 +144,73 @@ std::size_t JoinLinesWithLf(std::size_t size, TUnitAt unit, char16_t* out)
     return written;
 }
 
+// UTF-16 units of the given byte order, in the machine's own order, written to out.
+void LoadUnits(const char* bytes, std::size_t count, bool bigEndian, char16_t* out)
+{
+    std::memcpy(out, bytes, 2 * count);
+    if (bigEndian != (std::endian::native == std::endian::big)) {
+        for (std::size_t i = 0; i < count; ++i) {
+            out[i] = static_cast<char16_t>(out[i] << 8 | out[i] >> 8);
+        }
+    }
+}
+
+// DecodeLfText for UTF-16 units (a trailing odd byte is dropped). The units pass through a small
+// buffer, where four plain units move as one word and line breaks become LF in place, to be
+// appended a buffer at a time: the output's room is reserved, never filled with zeros first, and
+// its pages are written once. A word that holds a break is taken unit by unit without a branch
+// on the unit: a CR becomes LF and the LF after a CR is dropped, which keeps one LF of a CR LF
+// pair, even one that spans two buffers.
+std::u16string JoinUtf16WithLf(std::string_view units, bool bigEndian)
+{
+    constexpr std::size_t Block = 2048;
+    const std::size_t size = units.size() / 2;
+    std::u16string text;
+    // A unit more for the LF that closes a last line without a break.
+    text.reserve(size + 1);
+    char16_t buffer[Block];
+    // Whether the unit before was a CR.
+    bool afterCR = false;
+    for (std::size_t pos = 0; pos < size; pos += Block) {
+        const std::size_t count = std::min(Block, size - pos);
+        LoadUnits(units.data() + 2 * pos, count, bigEndian, buffer);
+        // Reads at i, writes at written <= i.
+        std::size_t i = 0;
+        std::size_t written = 0;
+        // Takes one unit; false at U+0000, which ends the text.
+        auto step = [&buffer, &i, &written, &afterCR]() {
+            const char16_t c = buffer[i++];
+            buffer[written] = c == u'\r' || c == u'\u2028' ? u'\n' : c;
+            written += c == u'\n' && afterCR ? 0 : 1;
+            afterCR = c == u'\r';
+            return c != u'\0';
+        };
+        bool ended = false;
+        while (i + 4 <= count && !ended) {
+            if (AllPlainUnits(buffer + i)) {
+                std::memmove(buffer + written, buffer + i, 4 * sizeof(char16_t));
+                i += 4;
+                written += 4;
+                afterCR = false;
+            } else {
+                ended = !(step() && step() && step() && step());
+            }
+        }
+        while (i < count && !ended) {
+            ended = !step();
+        }
+        // The U+0000 itself was written; it is not kept.
+        text.append(buffer, ended ? written - 1 : written);
+        if (ended) {
+            break;
+        }
+    }
+    if (!text.empty() && text.back() != u'\n') {
+        text += u'\n';
+    }
+    return text;
+}
+
 } // namespace
 
 std::vector<std::u16string> SplitLines(std::u16string_view text)
@@ -160,28 +230,14 @@ void TUnicodeLines::LoadFromFile(const std::string& fileName)
 
 std::u16string DecodeLfText(std::string_view bytes)
 {
-    std::u16string text;
-    std::size_t written = 0;
     std::size_t start = 0;
     if (const int order = Utf16Order(bytes, start); order != 0) {
         // UTF-16, the text file's own encoding, is decoded and joined in one pass.
-        const std::string_view units = bytes.substr(start);
-        const int high = order == 2 ? 0 : 1;
-        text.resize(units.size() / 2);
-        written = JoinLinesWithLf(
-            text.size(),
-            [&units, high](std::size_t i) {
-                return static_cast<char16_t>(
-                    static_cast<unsigned char>(units[2 * i + static_cast<std::size_t>(high)]) << 8 |
-                    static_cast<unsigned char>(units[2 * i + static_cast<std::size_t>(1 - high)]));
-            },
-            text.data());
-    } else {
-        text = DecodeText(bytes);
-        written = JoinLinesWithLf(
-            text.size(), [&text](std::size_t i) { return text[i]; }, text.data());
+        return JoinUtf16WithLf(bytes.substr(start), order == 2);
     }
-    text.resize(written);
+    std::u16string text = DecodeText(bytes);
+    text.resize(JoinLinesWithLf(
+        text.size(), [&text](std::size_t i) { return text[i]; }, text.data()));
     if (!text.empty() && text.back() != u'\n') {
         text += u'\n';
     }

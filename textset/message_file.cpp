@@ -115,21 +115,23 @@ std::size_t BuildMessageFile(TGameTextSet& set, common::TByteArray& buffer, int 
     const auto entries = static_cast<std::size_t>(count);
     // A linked string's text lies anywhere in the set. Strings are looked up ahead of their turn
     // and fetched in two steps, the string first, then its text, so that the encoder does not
-    // wait for memory one string at a time.
+    // wait for memory one string at a time. A string is looked up once: the second step takes
+    // what the first one found from a ring of the strings between them.
     constexpr std::size_t StringAhead = 16;
     constexpr std::size_t TextAhead = 8;
-    auto fetchString = [&set, item, entries](std::size_t i) {
-        if (i < entries) {
-            if (const TTextMessage* stored = set.PeekStoredString(item, static_cast<int>(i))) {
-                common::Prefetch(stored);
-            }
+    static_assert(TextAhead < StringAhead);
+    const TTextMessage* ahead[StringAhead] = {};
+    auto fetchString = [&set, &ahead, item, entries](std::size_t i) {
+        const TTextMessage* stored =
+            i < entries ? set.PeekStoredString(item, static_cast<int>(i)) : nullptr;
+        ahead[i % StringAhead] = stored;
+        if (stored != nullptr) {
+            common::Prefetch(stored);
         }
     };
-    auto fetchText = [&set, item, entries](std::size_t i) {
-        if (i < entries) {
-            if (const TTextMessage* stored = set.PeekStoredString(item, static_cast<int>(i))) {
-                common::Prefetch(stored->Text.data());
-            }
+    auto fetchText = [&ahead](std::size_t i) {
+        if (const TTextMessage* stored = ahead[i % StringAhead]) {
+            common::Prefetch(stored->Text.data());
         }
     };
     for (std::size_t i = 0; i < StringAhead; ++i) {
@@ -144,13 +146,22 @@ std::size_t BuildMessageFile(TGameTextSet& set, common::TByteArray& buffer, int 
     buffer[6] = 'X';
     buffer[7] = 'T';
     WriteWord(buffer, 8, 4u | static_cast<std::uint64_t>(count) << 8);
+    common::TByteArray emptyString;
     for (std::size_t i = 0; i < entries; ++i) {
         fetchString(i + StringAhead);
         fetchText(i + TextAhead);
         const std::size_t entry = MessageHeaderSize + MessageEntrySize * i;
         WriteWord(buffer, entry, buffer.size());
         WriteWord(buffer, entry + 8, buffer.size());
-        set.ExportString(&buffer, UString(), true);
+        // Every entry starts with an empty string, whose bytes (the stop data) are the same each
+        // time: they are encoded for the first entry and copied for the others.
+        if (i == 0) {
+            const std::size_t before = buffer.size();
+            set.ExportString(&buffer, UString(), true);
+            emptyString.assign(buffer.begin() + static_cast<std::ptrdiff_t>(before), buffer.end());
+        } else {
+            buffer.insert(buffer.end(), emptyString.begin(), emptyString.end());
+        }
         WriteWord(buffer, entry + 4, buffer.size());
         WriteWord(buffer, entry + 12, buffer.size());
         bool usedDefault = false;

@@ -5,13 +5,13 @@
 #include "common/file_util.h"
 #include "common/format.h"
 #include "common/int_convert.h"
+#include "common/unit_scan.h"
 #include "textset/game_text_set.h"
 
 #include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 // The text file: item headers and string blocks shaped by the structure strings. Positions are
@@ -31,8 +31,16 @@ bool StartsAt(const UString& s, int pos, const UString& sub)
         return false;
     }
     auto from = static_cast<std::size_t>(pos - 1);
-    return from <= s.size() && s.size() - from >= sub.size() &&
-           s.compare(from, sub.size(), sub) == 0;
+    if (from > s.size() || s.size() - from < sub.size()) {
+        return false;
+    }
+    // The structure strings are a few units long: a loop costs less than a call to compare them.
+    for (std::size_t k = 0; k < sub.size(); ++k) {
+        if (s[from + k] != sub[k]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 UString Slice(const UString& s, int from, int to)
@@ -48,7 +56,9 @@ int FindFrom(const UString& sub, const UString& s, int start)
     if (from > s.size()) {
         return 0;
     }
-    std::size_t found = s.find(sub, from);
+    // The text file's searches look for a few units among millions: the search looks for the
+    // first unit four units at a time.
+    std::size_t found = common::FindUnits(s, sub, from);
     return found == UString::npos ? 0 : static_cast<int>(found) + 1;
 }
 
@@ -175,7 +185,7 @@ public:
         while (i < piece.size() && !FEnded) {
             // Most of a text is characters that are written as they are, in one go.
             std::size_t end = i;
-            while (end + 4 <= piece.size() && AllPlain(piece.data() + end)) {
+            while (end + 4 <= piece.size() && common::AllPlainUnits(piece.data() + end)) {
                 end += 4;
             }
             while (end < piece.size() && IsPlain(piece[end])) {
@@ -203,22 +213,6 @@ public:
 
 private:
     static bool IsPlain(char16_t c) { return c > u'\r' && c != u'\u2028'; }
-
-    // Whether the four units at units are all plain, tested together: a lane below 000E, or
-    // one equal to 2028, sets its top bit in one of the words tested. A lane may be flagged that
-    // is plain (a borrow from the lane below), never the other way round, and the unit-by-unit
-    // test settles those.
-    static bool AllPlain(const char16_t* units)
-    {
-        constexpr std::uint64_t Ones = 0x0001000100010001;
-        constexpr std::uint64_t Tops = 0x8000800080008000;
-        std::uint64_t word = 0;
-        std::memcpy(&word, units, sizeof(word));
-        const std::uint64_t separators = word ^ (Ones * 0x2028);
-        const std::uint64_t flags =
-            ((word - Ones * 0x000E) & ~word) | ((separators - Ones) & ~separators);
-        return (flags & Tops) == 0;
-    }
 
     // A line break, U+0000 or another control character.
     void Special(char16_t c)
@@ -519,8 +513,9 @@ void TGameTextSet::LoadItem(const UString& text, int& pos, int item, bool optimi
             break;
         }
         FBlockPos = pos;
+        // The next string the optimize data leaves to the text: it is the one this block fills.
+        const int next = optimized ? NextParent(item, last) : -1;
         if (optimized) {
-            const int next = NextParent(item, last);
             FBlockIndex = next < 0 ? Item(item).Count() : next;
         } else {
             FBlockIndex = Item(item).Count();
@@ -532,7 +527,7 @@ void TGameTextSet::LoadItem(const UString& text, int& pos, int item, bool optimi
         const std::u16string_view block = std::u16string_view(text).substr(
             static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(endPos - pos));
         if (optimized) {
-            last = NextParent(item, last);
+            last = next;
             if (last == -1 && Item(item).Pending > 0) {
                 Item(item).Messages.emplace_back();
                 --Item(item).Pending;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace common {
@@ -110,6 +111,80 @@ TEST(TUnicodeLines, DetectsEncodingFromFirstBytes)
         EXPECT_EQ(list.Lines, c.Lines);
         EXPECT_EQ(DecodeLfText(c.Bytes), JoinedWithLf(c.Lines));
     }
+}
+
+std::string Utf16Bytes(const std::u16string& text, bool bigEndian, bool mark)
+{
+    std::string bytes;
+    if (mark) {
+        bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    }
+    for (const char16_t c : text) {
+        const char low = static_cast<char>(c & 0xFF);
+        const char high = static_cast<char>(c >> 8);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// DecodeLfText moves plain units four at a time and through a buffer of 2048 units, so each
+// special unit (and a CR LF pair) is put at every offset of short texts and about the end of the
+// buffer; the line list, which reads unit by unit, gives the expected text.
+TEST(DecodeLfText, EqualsTheLineListForEveryPlaceOfABreak)
+{
+    const std::u16string specials[] = {
+        u"\r\n",   u"\r",     u"\n",     u"\u2028", std::u16string(1, u'\0'),
+        u"\r\r",   u"\n\r",   u"\t",     u"\x0C",   u"\x0E",
+        u"\x2027", u"\x2029", u"\xFFFF", u"\x8000", u"\r\u2028\n",
+    };
+    // Lengths and the first offset tried: every offset of short texts, and the offsets about
+    // the end of the first buffer in texts that reach past it.
+    std::vector<std::pair<std::size_t, std::size_t>> placements;
+    for (std::size_t length = 0; length <= 40; ++length) {
+        placements.emplace_back(length, 0);
+    }
+    for (std::size_t length = 2044; length <= 2053; ++length) {
+        placements.emplace_back(length, 2040);
+    }
+    for (const std::u16string& special : specials) {
+        for (const auto& [length, first] : placements) {
+            for (std::size_t at = first; at <= length; ++at) {
+                // Plain units that differ, so that a unit moved to a wrong place shows.
+                std::u16string text;
+                for (std::size_t i = 0; i < length; ++i) {
+                    text += static_cast<char16_t>(u'a' + i % 26);
+                }
+                text.insert(at, special);
+                for (const bool bigEndian : {false, true}) {
+                    for (const bool mark : {true, false}) {
+                        const std::string bytes = Utf16Bytes(text, bigEndian, mark);
+                        TUnicodeLines list;
+                        list.LoadFromBytes(bytes);
+                        const std::u16string decoded = DecodeLfText(bytes);
+                        if (decoded != JoinedWithLf(list.Lines)) {
+                            ADD_FAILURE()
+                                << "special " << testing::PrintToString(special) << " at " << at
+                                << " of " << length << (bigEndian ? " big" : " little") << " endian"
+                                << (mark ? " with" : " without") << " a mark";
+                            return;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(DecodeLfText, OddByteAndEmptyInput)
+{
+    // A trailing odd byte is dropped; a text of nothing but a mark is empty.
+    EXPECT_EQ(DecodeLfText("\xFF\xFE"
+                           "a\0b"s),
+              u"a\n");
+    EXPECT_EQ(DecodeLfText("\xFF\xFE"), u"");
+    EXPECT_EQ(DecodeLfText(""), u"");
+    EXPECT_EQ(DecodeLfText("\xFF\xFE\0\0a\0"s), u"");
 }
 
 TEST(TUnicodeLines, WritesUtf16LeWithBomAndCrLfAfterEveryLine)

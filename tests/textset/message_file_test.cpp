@@ -184,6 +184,22 @@ TEST_F(MessageFileTest, BuildNeedsStopDataOnceThereIsAString)
               "ExportString: Stop data not found!");
 }
 
+TEST_F(MessageFileTest, EveryEntryStartsWithTheWholeStopData)
+{
+    // Stop data of two bytes, the first stop entry of two: each entry's empty first string is
+    // those two bytes, and so is the end of each text.
+    LoadTable(u"41=A\nFF00!=\n00!=\\0\n");
+    AddItem("a.msg", {u"A", u"", u"AA"});
+    Bytes buffer;
+    BuildMessageFile(Set, buffer, 0);
+    const Bytes expected = {0xFF, 0x00, 0x41, 0xFF, 0x00, 0xFF, 0x00, 0xFF,
+                            0x00, 0xFF, 0x00, 0x41, 0x41, 0xFF, 0x00};
+    EXPECT_EQ(Bytes(buffer.begin() + 16 + 3 * 16, buffer.end()), expected);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Word(buffer, 16 + 16 * i + 4), Word(buffer, 16 + 16 * i) + 2);
+    }
+}
+
 TEST_F(MessageFileTest, CharactersWithoutAnEntryBecomeTheDefaultBytes)
 {
     AddItem("a.msg", {u"AxB"});
