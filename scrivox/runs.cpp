@@ -420,8 +420,10 @@ void ReadTextAsBuilt(const TCommandLine& commandLine, TConsole& console, textset
     reached = TBuildInput::Text;
     set.RefuseDamagedText = true;
     if (haveText) {
-        set.LoadTextFromBytes(textBytes, true);
-        textBytes = std::string();
+        // The file's bytes go as soon as they are decoded: the text is read from its own copy.
+        const common::UString lfText = common::DecodeLfText(textBytes);
+        std::string().swap(textBytes);
+        set.LoadLfText(lfText, true);
     } else {
         set.LoadTextFromFile(commandLine.Text, commandLine.HasOptimizeData());
     }

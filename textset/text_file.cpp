@@ -321,7 +321,14 @@ void TGameTextSet::LoadTextFromFile(const std::string& fileName, bool optimized)
     if (!common::FileExists(fileName)) {
         throw ECreateError("File does not exist: %s", {fileName}, LogProc);
     }
-    LoadTextFromBytes(common::ReadFileBytes(fileName), optimized);
+    // The file's bytes go as soon as they are decoded: a big text would otherwise be held twice
+    // while it is read.
+    UString lfText;
+    {
+        const std::string bytes = common::ReadFileBytes(fileName);
+        lfText = common::DecodeLfText(bytes);
+    }
+    LoadLfText(lfText, optimized);
 }
 
 void TGameTextSet::LoadTextFromBytes(std::string_view bytes, bool optimized)
