@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #if defined(__linux__) && defined(__GLIBC__)
+#include <climits>
 #include <fstream>
 #include <malloc.h>
 #include <string>
@@ -72,9 +73,11 @@ void RestartWithHugePageHeap(char** argv)
     }
 }
 
-void ShareOneHeap()
+void UseOneLastingHeap()
 {
     mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
 }
 
 #else
@@ -83,7 +86,7 @@ void RestartWithHugePageHeap(char** /*argv*/)
 {
 }
 
-void ShareOneHeap()
+void UseOneLastingHeap()
 {
 }
 

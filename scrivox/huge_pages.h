@@ -11,9 +11,11 @@ namespace scrivox {
 // huge pages, or a restart that fails); the run then goes on as it is.
 void RestartWithHugePageHeap(char** argv);
 
-// The extract's helper threads allocate from the main thread's heap: one of their own would take
-// its memory outside the huge pages, 4 KiB at a time, and keep what it frees from the main
-// thread. Call before starting any thread; does nothing where there is no such choice.
-void ShareOneHeap();
+// Every thread allocates from the main heap, large blocks too, and what is freed stays in it for
+// the next allocations. A run over a big game frees and allocates buffers of tens of megabytes
+// in turn; given back to the system and taken anew, each would be faulted in and zeroed again,
+// and a helper thread's heap of its own would take its memory outside the huge pages, 4 KiB at a
+// time. Call before starting any thread; does nothing where the C library has no such settings.
+void UseOneLastingHeap();
 
 } // namespace scrivox

@@ -109,7 +109,7 @@ int main(int argc, char** argv)
     std::ostream errOut(&errBuffer);
 #else
     scrivox::RestartWithHugePageHeap(argv);
-    scrivox::ShareOneHeap();
+    scrivox::UseOneLastingHeap();
     const std::vector<std::string> params(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::ostream& out = std::cout;
     std::ostream& errOut = std::cerr;

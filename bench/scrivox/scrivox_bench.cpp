@@ -157,10 +157,12 @@ void Report(const char* what, const TMeasure& run, const TMeasure& plain)
 
 int main(int argc, char** argv)
 {
-    // scrivox asks for a heap of huge pages at start where the system gives them on request; the
-    // benchmark does the same, and its children inherit the setting, so that the runs, the plain
-    // job they are held against and Optimize here are all measured on the same kind of memory.
+    // scrivox asks for a heap of huge pages at start where the system gives them on request, and
+    // keeps what it frees for its next allocations; the benchmark does the same (its children
+    // inherit the huge pages), so that the runs, the plain job they are held against and Optimize
+    // here are all measured on the same kind of memory.
     scrivox::RestartWithHugePageHeap(argv);
+    scrivox::UseOneLastingHeap();
     if (argc == 3 && std::string(argv[1]) == "--plain") {
         return PlainReadWrite(argv[2]);
     }
