@@ -202,6 +202,9 @@ public:
         }
     }
 
+    // Whether a U+0000 has ended the text.
+    bool Ended() const { return FEnded; }
+
     std::string Finish()
     {
         if (FOpenLine) {
@@ -302,13 +305,15 @@ std::string TGameTextSet::SaveTextToBytes()
                 continue;
             }
             // The line list ends its text at U+0000, which would silently drop every string
-            // after it; such a text is refused instead.
-            if (message.Text.find(u'\0') != UString::npos) {
+            // after it; such a text is refused instead. The writer meets the U+0000 itself,
+            // unless the text has ended before.
+            const bool endedBefore = writer.Ended();
+            writer.Put(message.Text);
+            if (endedBefore ? message.Text.find(u'\0') != UString::npos : writer.Ended()) {
                 throw ECreateError(
                     "SaveTextToList: String %d of %s holds U+0000, which a text file cannot keep!",
                     {static_cast<std::int64_t>(j), item->Name}, LogProc);
             }
-            writer.Put(message.Text);
             writer.Put(StringsEndDelimiter);
             writer.Put(StringsSeparator);
         }

@@ -118,6 +118,15 @@ TEST_F(TextFileTest, ANulInATextIsRefusedInsteadOfCuttingTheFile)
     EXPECT_EQ(ErrorOf([&] { Set.SaveTextToFile(dir.File("text.txt")); }),
               "SaveTextToList: String 1 of a.msg holds U+0000, which a text file cannot keep!");
     EXPECT_FALSE(common::FileExists(dir.File("text.txt")));
+
+    // At either end of a string, and in a later item.
+    for (const UString& text : {UString(u"\0", 1), UString(u"end\0", 4), UString(u"\0start", 6)}) {
+        Set.Clear();
+        AddItem("a.msg", {u"fine"});
+        AddItem("b.msg", {u"fine", text});
+        EXPECT_EQ(ErrorOf([&] { Set.SaveTextToBytes(); }),
+                  "SaveTextToList: String 1 of b.msg holds U+0000, which a text file cannot keep!");
+    }
 }
 
 struct TItemTexts {
