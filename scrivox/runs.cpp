@@ -12,6 +12,7 @@
 #include "textset/round_trip.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace scrivox {
 
@@ -434,6 +436,186 @@ void ReadTextAsBuilt(const TCommandLine& commandLine, TConsole& console, textset
     reached = TBuildInput::Done;
 }
 
+namespace {
+
+// One message file as the encoding thread leaves it for the thread that writes it.
+struct TEncodedFile {
+    // The file is the first Size bytes.
+    common::TByteArray Bytes;
+    std::size_t Size = 0;
+    std::vector<int> Defaulted;
+    // The strings holding characters the table cannot encode, with those characters.
+    std::vector<std::pair<int, std::string>> Unencodable;
+    // What the encoding logged, in order, and the error that stopped it.
+    std::vector<std::pair<std::string, std::uint8_t>> Log;
+    std::exception_ptr Error;
+};
+
+// Files encoded ahead of their writing, in a ring of slots: the encoding thread fills slot
+// i % Slots once the writer has released file i - Slots, and stops at its first error. Each
+// thread wakes the other only when that one may have to wait, and the writer wakes the encoder
+// once per half ring, so that the two do not take turns file by file. Where the system gives no
+// thread, each file is encoded when the writer takes it.
+class TEncodeAhead {
+public:
+    using TEncode = std::function<void(int, TEncodedFile&)>;
+
+    TEncodeAhead(int count, TEncode encode)
+        : FCount(count)
+        , FEncode(std::move(encode))
+    {
+    }
+    ~TEncodeAhead() { Finish(); }
+    TEncodeAhead(const TEncodeAhead&) = delete;
+    TEncodeAhead& operator=(const TEncodeAhead&) = delete;
+
+    void Start()
+    {
+        try {
+            FThread = std::thread([this] {
+                common::KeepStopSignalsFromThisThread();
+                Run();
+            });
+        } catch (const std::system_error&) {
+            FInline = true;
+        }
+    }
+
+    // Stops the encoding at its next file and waits for its thread.
+    void Finish()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FStopped = true;
+        }
+        FChanged.notify_all();
+        if (FThread.joinable()) {
+            FThread.join();
+        }
+    }
+
+    // The file being encoded, for what the encoding logs.
+    TEncodedFile& Current() { return *FCurrent; }
+
+    // On the writing thread: file i, once it is encoded.
+    TEncodedFile& Take(int i)
+    {
+        if (FInline) {
+            Encode(i);
+            return Slot(i);
+        }
+        std::unique_lock<std::mutex> lock(FMutex);
+        if (FEncoded <= i) {
+            FChanged.notify_all();
+            FChanged.wait(lock, [&] { return FEncoded > i; });
+        }
+        return Slot(i);
+    }
+
+    // File i is written: its slot may take another.
+    void Release(int i)
+    {
+        bool wake = false;
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FReleased = i + 1;
+            wake = FReleased % (Slots / 2) == 0;
+        }
+        if (wake) {
+            FChanged.notify_all();
+        }
+    }
+
+private:
+    static constexpr int Slots = 16;
+
+    TEncodedFile& Slot(int i) { return FSlots[static_cast<std::size_t>(i % Slots)]; }
+
+    // Fills slot i; false when the encoding failed.
+    bool Encode(int i)
+    {
+        TEncodedFile& file = Slot(i);
+        file.Log.clear();
+        file.Unencodable.clear();
+        file.Error = nullptr;
+        FCurrent = &file;
+        try {
+            FEncode(i, file);
+        } catch (...) {
+            file.Error = std::current_exception();
+        }
+        return file.Error == nullptr;
+    }
+
+    void Run()
+    {
+        for (int i = 0; i < FCount; ++i) {
+            {
+                std::unique_lock<std::mutex> lock(FMutex);
+                FChanged.wait(lock, [&] { return i - FReleased < Slots || FStopped; });
+                if (FStopped) {
+                    return;
+                }
+            }
+            const bool encoded = Encode(i);
+            {
+                const std::lock_guard<std::mutex> lock(FMutex);
+                FEncoded = i + 1;
+            }
+            FChanged.notify_all();
+            if (!encoded) {
+                return;
+            }
+        }
+    }
+
+    const int FCount;
+    const TEncode FEncode;
+    std::array<TEncodedFile, Slots> FSlots;
+    TEncodedFile* FCurrent = nullptr;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    int FEncoded = 0;
+    int FReleased = 0;
+    bool FStopped = false;
+    bool FInline = false;
+    std::thread FThread;
+};
+
+// Stops the encoding and waits for it when the writing ends for any reason.
+class TFinishOnExit {
+public:
+    explicit TFinishOnExit(TEncodeAhead& ahead)
+        : FAhead(ahead)
+    {
+    }
+    ~TFinishOnExit() { FAhead.Finish(); }
+    TFinishOnExit(const TFinishOnExit&) = delete;
+    TFinishOnExit& operator=(const TFinishOnExit&) = delete;
+
+private:
+    TEncodeAhead& FAhead;
+};
+
+// Gives a set its log back when it goes out of scope.
+class TLogProcBack {
+public:
+    TLogProcBack(codingtable::TTable& table, common::TLogProc logProc)
+        : FTable(table)
+        , FLogProc(std::move(logProc))
+    {
+    }
+    ~TLogProcBack() { FTable.SetLogProc(FLogProc); }
+    TLogProcBack(const TLogProcBack&) = delete;
+    TLogProcBack& operator=(const TLogProcBack&) = delete;
+
+private:
+    codingtable::TTable& FTable;
+    common::TLogProc FLogProc;
+};
+
+} // namespace
+
 void EncodeTextFile(
     const TCommandLine& commandLine, TConsole& console,
     const std::function<void(const std::string& name, std::string_view bytes)>& sink)
@@ -452,27 +634,49 @@ void EncodeTextFile(
         names.push_back(set.Item(i).Name);
     }
     RefuseClashingFiles(AllFiles(commandLine, set, names), console.LogProc());
-    common::TByteArray buffer;
-    std::vector<int> defaulted;
+
+    // The files are encoded on a second thread some files ahead of the sink. What the encoding
+    // of a file logs waits with its bytes until the sink's thread reaches that file, so that the
+    // console shows everything in the order of a run that did one file after the other.
     const codingtable::TEncodeCheck check(set);
-    std::int64_t unencodable = 0;
-    for (int i = 0; i < count; ++i) {
-        const std::string& name = set.Item(i).Name;
-        console.WriteProgress(i, count, name);
-        // The encoding itself tells which strings took the default bytes; only those are
-        // walked again to name their characters.
-        const std::size_t size = textset::BuildMessageFile(set, buffer, i, &defaulted);
-        for (const int j : defaulted) {
+    TEncodeAhead ahead(count, [&](int i, TEncodedFile& file) {
+        file.Size = textset::BuildMessageFile(set, file.Bytes, i, &file.Defaulted);
+        // The encoding itself tells which strings took the default bytes; only those are walked
+        // again to name their characters.
+        for (const int j : file.Defaulted) {
             const common::UString missing = check.Unencodable(set.StringRef(i, j));
             if (!missing.empty()) {
-                ++unencodable;
-                console.WriteLog(common::Format("%s, string %d holds characters the table cannot "
-                                                "encode: %s",
-                                                {name, j, common::Utf16ToNarrow(missing)}),
-                                 common::WarningLevel);
+                file.Unencodable.emplace_back(j, common::Utf16ToNarrow(missing));
             }
         }
-        sink(name, std::string_view(reinterpret_cast<const char*>(buffer.data()), size));
+    });
+    set.SetLogProc([&ahead](const std::string& msg, std::uint8_t level) {
+        ahead.Current().Log.emplace_back(msg, level);
+    });
+    const TLogProcBack logBack(set, console.LogProc());
+    // Declared last, so that the encoding has stopped before the set gets its log back.
+    const TFinishOnExit finish(ahead);
+    ahead.Start();
+    std::int64_t unencodable = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::string& name = names[static_cast<std::size_t>(i)];
+        console.WriteProgress(i, count, name);
+        TEncodedFile& file = ahead.Take(i);
+        for (const auto& [msg, level] : file.Log) {
+            console.WriteLog(msg, level);
+        }
+        if (file.Error) {
+            std::rethrow_exception(file.Error);
+        }
+        for (const auto& [j, missing] : file.Unencodable) {
+            ++unencodable;
+            console.WriteLog(common::Format("%s, string %d holds characters the table cannot "
+                                            "encode: %s",
+                                            {name, j, missing}),
+                             common::WarningLevel);
+        }
+        sink(name, std::string_view(reinterpret_cast<const char*>(file.Bytes.data()), file.Size));
+        ahead.Release(i);
     }
     if (unencodable > 0) {
         console.WriteLog(common::Format("%d strings hold characters the table cannot encode; "
