@@ -786,6 +786,45 @@ TEST_F(ScrivoxTest, TheBuildNamesCharactersTheTableCannotEncode)
     EXPECT_EQ(Read("game/a.msg"), MessageFile({"A???B?", "\xC3\xA9", "x??y"}));
 }
 
+// Files are encoded ahead of their writing; what each one's encoding says still comes right
+// after its progress line, and an error in a late file stops the build there, writing nothing.
+TEST_F(ScrivoxTest, WhatTheEncodingSaysComesInTheOrderOfTheFiles)
+{
+    std::filesystem::create_directory(File("game"));
+    Write("game.tbl", AsciiTable());
+    std::string text;
+    std::string optim;
+    Lines expected = {"Table loaded!", "Optimize data loaded!", "Text loaded!"};
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "f" + std::to_string(10 + i) + ".msg";
+        if (i <= 30) {
+            expected.push_back("[" + std::to_string(i + 1) + "/40] " + name);
+        }
+        if (i == 30) {
+            // Its last string links to one that is itself a link.
+            text += "[@" + name + ",3]\n\nA\n{E}\n\n";
+            optim += "[@" + name + ",3]\r\n1," + name + ",0\r\n2," + name + ",1\r\n\r\n";
+            expected.push_back("***ERROR: Optimize data: " + name + ", string 2 links to " + name +
+                               ", string 1, which is itself a link!");
+            continue;
+        }
+        const bool unencodable = i == 3 || i == 20 || i == 38;
+        text += "[@" + name + ",1]\n\n" + (unencodable ? "\u00E9" : "A") + "\n{E}\n\n";
+        optim += "[@" + name + ",1]\r\n\r\n";
+        if (unencodable && i < 30) {
+            expected.push_back("***WARNING: " + name +
+                               ", string 0 holds characters the table cannot encode: " +
+                               Target.ConsoleText("\u00E9"));
+        }
+    }
+    Write("text.txt", Utf16File(text));
+    Write("opt.txt", optim);
+    const TRunResult result = Run({"-b", "game", "game.tbl", "text.txt", "opt.txt"});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Lines(), expected);
+    EXPECT_TRUE(std::filesystem::is_empty(File("game")));
+}
+
 // A message file that cannot be written fails the build only after every warning of the
 // encoding, whichever file it is, and no file changes.
 TEST_F(ScrivoxTest, AFileThatCannotBeWrittenIsNamedAfterTheWarnings)
