@@ -162,6 +162,11 @@ int main(int argc, char** argv)
     // inherit the huge pages), so that the runs, the plain job they are held against and Optimize
     // here are all measured on the same kind of memory.
     scrivox::RestartWithHugePageHeap(argv);
+    // For comparison, the plain job also runs on the C library's usual heap, which gives large
+    // freed blocks back to the system.
+    if (argc == 3 && std::string(argv[1]) == "--plain-usual-heap") {
+        return PlainReadWrite(argv[2]);
+    }
     scrivox::UseOneLastingHeap();
     if (argc == 3 && std::string(argv[1]) == "--plain") {
         return PlainReadWrite(argv[2]);
@@ -256,6 +261,12 @@ int main(int argc, char** argv)
                 static_cast<double>(SizeOf(opt)) / (1 << 20), identical ? "yes" : "NO");
     Report("extract", extract, plainExtract);
     Report("build", build, plainBuild);
+    const TMeasure usualExtract = BestOf(Runs, {self, "--plain-usual-heap", extractList});
+    const TMeasure usualBuild = BestOf(Runs, {self, "--plain-usual-heap", buildList});
+    std::printf("plain read+write on the usual heap: extract %.3f s (ratio %.1f x), build %.3f s "
+                "(ratio %.1f x)\n",
+                usualExtract.Seconds, extract.Seconds / usualExtract.Seconds, usualBuild.Seconds,
+                build.Seconds / usualBuild.Seconds);
     std::printf("check    %8.2f s  %8.1f MiB peak   build %6.3f s               ratio %5.2f x "
                 "the build's time (limit 2)\n",
                 check.Seconds, check.PeakMiB, build.Seconds, check.Seconds / build.Seconds);
