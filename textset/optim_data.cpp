@@ -223,7 +223,7 @@ public:
                     FFirst.FindOrAdd(item.Messages[static_cast<std::size_t>(j)].Text,
                                      hashes[next % Ring], i, j, FHash);
                 if (found != nullptr) {
-                    FSet.SetLink(i, j, FSet.Item(found->Item).Name, found->Index);
+                    FSet.SetLinkToItem(i, j, found->Item, found->Index);
                 }
             }
         }
@@ -281,7 +281,7 @@ void OptimizeByFullSearch(TGameTextSet& set, const TProgressFunc& progress)
                 const int end = k < i ? earlier.Count() : j;
                 for (int l = 0; l < end; ++l) {
                     if (earlier.Messages[static_cast<std::size_t>(l)].Text == text) {
-                        set.SetLink(i, j, earlier.Name, l);
+                        set.SetLinkToItem(i, j, k, l);
                         linked = true;
                         break;
                     }
@@ -332,7 +332,7 @@ void TGameTextSet::SaveOptimDataToList(common::TNarrowLines* list, bool append)
             const TTextMessage& message = item->Messages[static_cast<std::size_t>(j)];
             if (message.Linked) {
                 list->Lines.push_back(
-                    common::Format("%d,%s,%d", {j, message.ParentName, message.ParentIndex}));
+                    common::Format("%d,%s,%d", {j, ParentNameOf(message), message.ParentIndex}));
             }
         }
         list->Lines.emplace_back();
@@ -357,7 +357,7 @@ std::string TGameTextSet::SaveOptimDataToBytes()
     for (const auto& item : FItems) {
         size += item->Name.size() + 20;
         for (const TTextMessage& message : item->Messages) {
-            size += message.Linked ? message.ParentName.size() + 26 : 0;
+            size += message.Linked ? ParentNameOf(message).size() + 26 : 0;
         }
     }
     std::string bytes;
@@ -375,7 +375,7 @@ std::string TGameTextSet::SaveOptimDataToBytes()
             if (message.Linked) {
                 bytes += std::to_string(j);
                 bytes += ',';
-                bytes += message.ParentName;
+                bytes += ParentNameOf(message);
                 bytes += ',';
                 bytes += std::to_string(message.ParentIndex);
                 bytes += "\r\n";
@@ -503,7 +503,7 @@ void TGameTextSet::LoadOptimLink(const std::string& line, int current)
     }
     TTextMessage& message = item.Messages[static_cast<std::size_t>(index)];
     message.Linked = true;
-    message.ParentName = parts[1];
+    message.ParentNameId = LinkNameId(parts[1]);
     message.ParentIndex = common::StrToInt(std::string(parts[2]));
 }
 

@@ -30,7 +30,7 @@ std::vector<TLink> Links(const TGameTextSet& set)
     std::vector<TLink> links;
     for (const auto& item : set.Items()) {
         for (const auto& message : item->Messages) {
-            links.push_back({message.Linked, message.Linked ? message.ParentName : "",
+            links.push_back({message.Linked, message.Linked ? set.ParentNameOf(message) : "",
                              message.Linked ? message.ParentIndex : 0});
         }
         links.insert(links.end(), static_cast<std::size_t>(item->Pending), TLink{false, "", 0});
@@ -292,6 +292,92 @@ TEST_F(OptimDataTest, NumbersThatAreNoNumbersEndTheLoad)
         }
     }
     EXPECT_TRUE(Log.empty());
+}
+
+// A link keeps the name it was given, whether an item has it or not: "#n" names item n when the
+// string is built, and other names fail only then. The optimize data gives back every such name.
+TEST_F(OptimDataTest, LinksToAnyNameSaveAndLoadBack)
+{
+    const std::string data = "[@a.msg,4]\r\n1,#0,0\r\n2,gone.msg,0\r\n3,,2\r\n\r\n"
+                             "[@b.msg,3]\r\n0,a.msg,0\r\n1,#1,0\r\n2,#9,0\r\n\r\n";
+    Set.LoadOptimDataFromBytes(data);
+    const std::vector<TLink> links = {{false, "", 0}, {true, "#0", 0},    {true, "gone.msg", 0},
+                                      {true, "", 2},  {true, "a.msg", 0}, {true, "#1", 0},
+                                      {true, "#9", 0}};
+    EXPECT_EQ(Links(Set), links);
+    EXPECT_EQ(Set.SaveOptimDataToBytes(), data);
+    EXPECT_EQ(common::TNarrowLines{Lines(Set)}.SaveToBytes(), data);
+
+    // The same links made one by one give the same file.
+    TGameTextSet made(nullptr);
+    made.AddItem("a.msg");
+    made.AddItem("b.msg");
+    for (int i = 0; i < 4; ++i) {
+        made.AddString(0, u"");
+    }
+    for (int i = 0; i < 3; ++i) {
+        made.AddString(1, u"");
+    }
+    made.SetLink(0, 1, "#0", 0);
+    made.SetLink(0, 2, "gone.msg", 0);
+    made.SetLink(0, 3, "", 2);
+    made.SetLinkToItem(1, 0, 0, 0);
+    made.SetLink(1, 1, "#1", 0);
+    made.SetLink(1, 2, "#9", 0);
+    EXPECT_EQ(made.SaveOptimDataToBytes(), data);
+
+    // Building follows "#n" to item n; the other names fail as names.
+    Set.Item(0).Messages[0].Text = u"A";
+    EXPECT_EQ(Set.StringRef(0, 1), u"A");
+    EXPECT_EQ(Set.StringRef(1, 0), u"A");
+    EXPECT_EQ(Set.PeekStoredString(1, 0), &Set.Item(0).Messages[0]);
+    for (const auto& [item, index] : std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {0, 3}}) {
+        EXPECT_EQ(Set.PeekStoredString(item, index), nullptr) << item << "," << index;
+    }
+    EXPECT_EQ(ErrorOf([&] { Set.StringRef(0, 2); }), "FindItem: Not found!");
+    EXPECT_EQ(ErrorOf([&] { Set.StringRef(0, 3); }), "FindItem: Nothing to find!");
+    EXPECT_EQ(ErrorOf([&] { Set.StringRef(1, 2); }), "FindItem: Invalid index: 9");
+}
+
+// The names links give are kept once for the set: thousands of items and links to them, made by
+// name and by item number, each give back the name they were made with, also after the set is
+// cleared and filled again with the same names in another order, and names that no item has
+// given first.
+TEST_F(OptimDataTest, ManyLinksKeepTheirNames)
+{
+    constexpr int Items = 3000;
+    for (const bool again : {false, true}) {
+        Set.Clear();
+        std::vector<std::string> names;
+        for (int i = 0; i < Items; ++i) {
+            names.push_back("f" + std::to_string(again ? Items - 1 - i : i) + ".msg");
+            AddItem(names.back(), {u"", u"", u""});
+        }
+        const std::string extra = again ? "y" : "x";
+        for (int i = 0; i < Items; ++i) {
+            if (again) {
+                Set.SetLink(i, 2, extra + std::to_string(i % 100), 0);
+            }
+            Set.SetLinkToItem(i, 0, (i * 7 + 3) % Items, 1);
+            Set.SetLink(i, 1, names[static_cast<std::size_t>((i * 13) % Items)], 2);
+            if (!again) {
+                Set.SetLink(i, 2, extra + std::to_string(i % 100), 0);
+            }
+        }
+        for (int i = 0; i < Items; ++i) {
+            const TTextMessages& messages = Set.Item(i).Messages;
+            ASSERT_EQ(Set.ParentNameOf(messages[0]),
+                      names[static_cast<std::size_t>((i * 7 + 3) % Items)]);
+            ASSERT_EQ(Set.ParentNameOf(messages[1]),
+                      names[static_cast<std::size_t>((i * 13) % Items)]);
+            ASSERT_EQ(Set.ParentNameOf(messages[2]), extra + std::to_string(i % 100));
+        }
+        const std::string data = Set.SaveOptimDataToBytes();
+        TGameTextSet loaded(nullptr);
+        loaded.LoadOptimDataFromBytes(data);
+        EXPECT_EQ(Links(loaded), Links(Set));
+        EXPECT_EQ(loaded.SaveOptimDataToBytes(), data);
+    }
 }
 
 TEST_F(OptimDataTest, SavingIntoAMissingFolderFails)
