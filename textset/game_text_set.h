@@ -267,8 +267,11 @@ private:
     int FBlockString = 0;
     int FBlockIndex = 0;
     int FBlockPos = 0;
-    bool LoadOptimHeader(const std::string& line, std::int64_t links, std::int64_t& unlinkedBudget);
-    void LoadOptimLink(const std::string& line, int current);
+    // The optimize data's lines that are not empty, from lines.Next(std::string_view&); a copy
+    // of lines reads ahead.
+    template <typename TLines> void LoadOptimLines(TLines lines, std::int64_t unlinkedBudget);
+    bool LoadOptimHeader(std::string_view line, std::int64_t links, std::int64_t& unlinkedBudget);
+    void LoadOptimLink(std::string_view line, int current);
 };
 
 } // namespace textset

@@ -380,6 +380,97 @@ TEST_F(OptimDataTest, ManyLinksKeepTheirNames)
     }
 }
 
+// What the optimize data loader makes of some bytes: the items, their strings and links, the log
+// and the error that ended the load.
+struct TOptimLoad {
+    std::vector<std::string> Names;
+    std::vector<std::size_t> Capacities;
+    std::vector<int> Pending;
+    std::vector<TLink> Links;
+    std::vector<TLogLine> Log;
+    std::string Error;
+    bool operator==(const TOptimLoad&) const = default;
+};
+
+void PrintTo(const TOptimLoad& load, std::ostream* os)
+{
+    *os << "error '" << load.Error << "', items";
+    for (std::size_t i = 0; i < load.Names.size(); ++i) {
+        *os << " " << load.Names[i] << "(+" << load.Pending[i] << ")";
+    }
+    *os << ", links";
+    for (const TLink& link : load.Links) {
+        *os << " ";
+        PrintTo(link, os);
+    }
+    *os << ", log";
+    for (const TLogLine& line : load.Log) {
+        *os << " [" << line.Msg << "]";
+    }
+}
+
+template <typename Load> TOptimLoad LoadOptim(Load load)
+{
+    TOptimLoad result;
+    TGameTextSet set([&result](const std::string& msg, std::uint8_t level) {
+        result.Log.push_back({msg, level});
+    });
+    try {
+        load(set);
+    } catch (const common::ECreateError& error) {
+        result.Error = "create: " + error.LoggedText();
+    } catch (const common::EConvertError& error) {
+        result.Error = "convert: " + error.Message();
+    }
+    for (const auto& item : set.Items()) {
+        result.Names.push_back(item->Name);
+        result.Capacities.push_back(item->Messages.capacity());
+        result.Pending.push_back(item->Pending);
+    }
+    result.Links = Links(set);
+    return result;
+}
+
+// The loader reads the bytes in place; it must make what the list of their lines makes.
+TEST(OptimDataBytesTest, BytesLoadAsTheirLines)
+{
+    using namespace std::string_literals;
+    const std::string inputs[] = {
+        "[@a.msg,3]\r\n1,a.msg,0\r\n\r\n[@b.msg,2]\r\n0,a.msg,1\r\n\r\n",
+        "[@a.msg,3]\r1,a.msg,0\r\r[@b.msg,2]\r0,#0,1\r\r",
+        "[@a.msg,3]\n1,a.msg,0\r\n\r[@b.msg,2]\n\r0,gone.msg,1\r\r\n2,a.msg,2\n\n\r",
+        "[@a.msg,3]\r\n1,a.msg,0\r\n\0[@b.msg,2]\r\n0,a.msg,1\r\n"s,
+        "[@a.msg,3]\r\n1,a.msg,0\0\r\n"s,
+        "\0[@a.msg,3]\r\n"s,
+        "[@a.msg,2]\r\n1,a.msg,0",
+        "[@a.msg,2]\r\n[@b.msg,0]\r\n\r\n[@c.msg,1]",
+        "",
+        "\r\n\n\r\r",
+        "0,x.msg,0\n[@a.msg,3]\n5,a.msg,0\n-1,a.msg,0\n2,a.msg,0,7\n[@b.msg,-1]\n0,a.msg,0\n"
+        "[xc.msg,2\n1,a.msg,2\n[@,0]",
+        "[@a.msg,4]\r\n1,a.msg,0\r\n[@b.msg,3]\r\n",
+        "[@a.msg,4]\r\n3,a.msg,0\r\n1,a.msg,0\r\n\r\n[@b.msg,16777216]\r\n0,a.msg,0\r\n[@c.msg,2]",
+        "[@a.msg,x]\r\n",
+        "[@a.msg,2]\r\n0,a.msg,0\r\n1x,a.msg,0\r\n",
+        "[@a.msg,2]\r\n1,a.msg,\r\n",
+        "[\r\n",
+    };
+    const std::int64_t budgets[] = {TGameTextSet::NoBudget, 0, 2, 5, 6, 100};
+    for (const std::string& bytes : inputs) {
+        for (const std::int64_t budget : budgets) {
+            const TOptimLoad fromBytes =
+                LoadOptim([&](TGameTextSet& set) { set.LoadOptimDataFromBytes(bytes, budget); });
+            const TOptimLoad fromList = LoadOptim([&](TGameTextSet& set) {
+                common::TNarrowLines list;
+                list.LoadFromBytes(bytes);
+                set.LoadOptimDataFromList(list, budget);
+            });
+            EXPECT_EQ(fromBytes, fromList)
+                << "budget " << budget << ", bytes " << testing::PrintToString(bytes);
+        }
+    }
+}
+
 TEST_F(OptimDataTest, SavingIntoAMissingFolderFails)
 {
     AddItem("a.msg", {});
