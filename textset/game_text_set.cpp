@@ -184,7 +184,12 @@ int TGameTextSet::FindItem(const std::string& name)
 
 const TTextMessage& TGameTextSet::LinkedMessage(const std::string& parentName, int index)
 {
-    const TGameText& parent = Item(FindItem(parentName));
+    return LinkedMessage(FindItem(parentName), index);
+}
+
+const TTextMessage& TGameTextSet::LinkedMessage(int parentItem, int index)
+{
+    const TGameText& parent = Item(parentItem);
     if (index < 0 || index >= parent.Count()) {
         throw ECreateError("GetLinkedText: Array out of bounds! (%d/%d)",
                            {index, parent.Count() - 1}, LogProc);
@@ -202,7 +207,7 @@ UString TGameTextSet::GetLinkedText(const std::string& parentName, int index)
     return LinkedTextRef(parentName, index);
 }
 
-std::int32_t TGameTextSet::LinkNameId(std::string_view name)
+std::int32_t TGameTextSet::LinkNameId(std::string_view name, bool findItem)
 {
     const int found = FLinkNameIds.Find(name);
     if (found >= 0) {
@@ -211,6 +216,7 @@ std::int32_t TGameTextSet::LinkNameId(std::string_view name)
     const auto id = static_cast<std::int32_t>(FLinkNames.size());
     FLinkNames.emplace_back(name);
     FLinkNameIds.Add(name, id);
+    FLinkItems.push_back(findItem && !name.empty() && name[0] != '#' ? FNameIndex.Find(name) : -1);
     return id;
 }
 
@@ -225,7 +231,7 @@ void TGameTextSet::SetLink(int item, int index, std::string_view parentName, int
 {
     TTextMessage& message = Item(item).Messages[static_cast<std::size_t>(index)];
     message.Linked = true;
-    message.ParentNameId = LinkNameId(parentName);
+    message.ParentNameId = LinkNameId(parentName, true);
     message.ParentIndex = parentIndex;
 }
 
@@ -233,7 +239,9 @@ void TGameTextSet::SetLinkToItem(int item, int index, int parentItem, int parent
 {
     TGameText& parent = Item(parentItem);
     if (parent.FLinkNameId < 0) {
-        parent.FLinkNameId = LinkNameId(parent.Name);
+        // The search may run while another thread adds items, so the name's first item is left
+        // to be looked up.
+        parent.FLinkNameId = LinkNameId(parent.Name, false);
     }
     TTextMessage& message = Item(item).Messages[static_cast<std::size_t>(index)];
     message.Linked = true;
@@ -260,7 +268,9 @@ const UString& TGameTextSet::StringRef(int item, int index)
         return message.Text;
     }
     const std::string& parentName = ParentNameOf(message);
-    const TTextMessage& parent = LinkedMessage(parentName, message.ParentIndex);
+    const int known = KnownParentItem(message);
+    const TTextMessage& parent = known >= 0 ? LinkedMessage(known, message.ParentIndex)
+                                            : LinkedMessage(parentName, message.ParentIndex);
     // A text file read for a build holds no text for a linked string, so a link to one would
     // build an empty string without a word. The extract never writes such a link.
     if (parent.Linked && RefuseDamagedText) {
@@ -280,11 +290,14 @@ const TTextMessage* TGameTextSet::PeekStoredString(int item, int index) const
     if (!message.Linked) {
         return &message;
     }
-    const std::string& parentName = ParentNameOf(message);
-    if (parentName.empty() || parentName[0] == '#') {
-        return nullptr;
+    int parent = KnownParentItem(message);
+    if (parent < 0) {
+        const std::string& parentName = ParentNameOf(message);
+        if (parentName.empty() || parentName[0] == '#') {
+            return nullptr;
+        }
+        parent = ItemNamed(parentName);
     }
-    const int parent = ItemNamed(parentName);
     if (parent < 0 || message.ParentIndex < 0 || message.ParentIndex >= Item(parent).Count()) {
         return nullptr;
     }
@@ -297,6 +310,7 @@ void TGameTextSet::Clear()
     FNameIndex.Clear();
     FLinkNames.clear();
     FLinkNameIds.Clear();
+    FLinkItems.clear();
 }
 
 std::int64_t TGameTextSet::StringCount() const

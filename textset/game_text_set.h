@@ -245,12 +245,26 @@ private:
     // indexes FLinkNames. FLinkNameIds finds a name's id.
     std::vector<std::string> FLinkNames;
     TItemNameIndex FLinkNameIds;
+    // For each name of FLinkNames, the first item of that name when one was known as the name was
+    // first given, else -1: building looks up the parent of every linked string, and items are
+    // only ever appended, so a first item once found stays the first. -1 says nothing; the name
+    // is then looked up as before. A "#n" name is always looked up.
+    std::vector<std::int32_t> FLinkItems;
 
-    // The id of name in FLinkNames, added when new.
-    std::int32_t LinkNameId(std::string_view name);
+    // The id of name in FLinkNames, added when new. findItem tells whether a new name's item may
+    // be looked up: not while another thread may be adding items.
+    std::int32_t LinkNameId(std::string_view name, bool findItem);
+    // The item ParentNameOf(message) names as FindItem finds it, when known; else -1.
+    int KnownParentItem(const TTextMessage& message) const
+    {
+        return message.ParentNameId < 0
+                   ? -1
+                   : FLinkItems[static_cast<std::size_t>(message.ParentNameId)];
+    }
 
     int FindItemByName(const std::string& name);
     const TTextMessage& LinkedMessage(const std::string& parentName, int index);
+    const TTextMessage& LinkedMessage(int parentItem, int index);
     const UString& LinkedTextRef(const std::string& parentName, int index);
     // Refuses a text holding U+0000; returns at least the UTF-16 units of the text file.
     std::int64_t CheckTextsForSaving();

@@ -575,7 +575,7 @@ void TGameTextSet::LoadOptimLink(std::string_view line, int current)
     }
     TTextMessage& message = item.Messages[static_cast<std::size_t>(index)];
     message.Linked = true;
-    message.ParentNameId = LinkNameId(parts[1]);
+    message.ParentNameId = LinkNameId(parts[1], true);
     message.ParentIndex = common::StrToInt(std::string(parts[2]));
 }
 

@@ -1,3 +1,4 @@
+#include "common/encoding.h"
 #include "common/file_util.h"
 #include "text_set_fixture.h"
 #include "textset/optim_data.h"
@@ -378,6 +379,50 @@ TEST_F(OptimDataTest, ManyLinksKeepTheirNames)
         EXPECT_EQ(Links(loaded), Links(Set));
         EXPECT_EQ(loaded.SaveOptimDataToBytes(), data);
     }
+}
+
+// A link names its parent item by name, so it leads to the first item of that name, whichever
+// item it was made to and whether or not that item existed when the link was read.
+TEST_F(OptimDataTest, LinksFindTheFirstItemOfTheirName)
+{
+    Set.LoadOptimDataFromBytes("[@a.msg,2]\r\n1,b.msg,0\r\n[@b.msg,2]\r\n1,a.msg,0\r\n"
+                               "[@a.msg,3]\r\n0,a.msg,1\r\n1,#2,2\r\n");
+    for (int i = 0; i < Set.ItemCount(); ++i) {
+        Set.Item(i).Messages.resize(3);
+        for (int j = 0; j < 3; ++j) {
+            Set.Item(i).Messages[static_cast<std::size_t>(j)].Text =
+                common::Utf8ToUtf16(std::to_string(i) + "/" + std::to_string(j));
+        }
+    }
+    Set.SetLinkToItem(2, 2, 2, 0);
+    struct Case {
+        int Item, Index;
+        const char16_t* Built;
+        // The string PeekStoredString gives, or -1 for none.
+        int StoredItem, StoredIndex;
+    };
+    const Case cases[] = {
+        {0, 1, u"1/0", 1, 0},  {1, 1, u"0/0", 0, 0}, {2, 0, u"0/1", 0, 1},
+        {2, 1, u"2/2", -1, 0}, {2, 2, u"0/0", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Item) + "," + std::to_string(c.Index));
+        EXPECT_EQ(Set.StringRef(c.Item, c.Index), c.Built);
+        EXPECT_EQ(Set.PeekStoredString(c.Item, c.Index),
+                  c.StoredItem < 0
+                      ? nullptr
+                      : &Set.Item(c.StoredItem).Messages[static_cast<std::size_t>(c.StoredIndex)]);
+    }
+
+    // The same for links the duplicate search makes to the second item of a name.
+    Set.Clear();
+    AddItem("d.msg", {u"X"});
+    AddItem("d.msg", {u"Y"});
+    AddItem("e.msg", {u"Y"});
+    Set.Optimize(nullptr);
+    EXPECT_EQ(Set.StringRef(2, 0), u"X");
+    EXPECT_EQ(Set.PeekStoredString(2, 0), &Set.Item(0).Messages[0]);
+    EXPECT_TRUE(Log.empty());
 }
 
 // What the optimize data loader makes of some bytes: the items, their strings and links, the log
