@@ -33,7 +33,8 @@ inline bool SameItems(const textset::TGameTextSet& a, const textset::TGameTextSe
             const textset::TTextMessage& m = x.Messages[j];
             const textset::TTextMessage& n = y.Messages[j];
             if (m.Text != n.Text || m.Linked != n.Linked ||
-                (m.Linked && (m.ParentName != n.ParentName || m.ParentIndex != n.ParentIndex))) {
+                (m.Linked &&
+                 (a.ParentNameOf(m) != b.ParentNameOf(n) || m.ParentIndex != n.ParentIndex))) {
                 return false;
             }
         }

@@ -38,13 +38,13 @@ std::size_t TGameText::Import(codingtable::TTable& table, const std::uint8_t* da
     }
 }
 
-void TItemNameIndex::Add(const std::string& name, int index)
+void TItemNameIndex::Add(std::string_view name, int index)
 {
     // At most half full, so that a lookup of a missing name meets a free slot soon.
     if (2 * (FUsed + 1) > FSlots.size()) {
         Grow();
     }
-    const std::size_t hash = std::hash<std::string>()(name);
+    const std::size_t hash = std::hash<std::string_view>()(name);
     const std::size_t mask = FSlots.size() - 1;
     for (std::size_t pos = hash & mask;; pos = (pos + 1) & mask) {
         TSlot& slot = FSlots[pos];
@@ -61,12 +61,12 @@ void TItemNameIndex::Add(const std::string& name, int index)
     }
 }
 
-int TItemNameIndex::Find(const std::string& name) const
+int TItemNameIndex::Find(std::string_view name) const
 {
     if (FSlots.empty()) {
         return -1;
     }
-    const std::size_t hash = std::hash<std::string>()(name);
+    const std::size_t hash = std::hash<std::string_view>()(name);
     const std::size_t mask = FSlots.size() - 1;
     for (std::size_t pos = hash & mask;; pos = (pos + 1) & mask) {
         const TSlot& slot = FSlots[pos];
@@ -184,7 +184,12 @@ int TGameTextSet::FindItem(const std::string& name)
 
 const TTextMessage& TGameTextSet::LinkedMessage(const std::string& parentName, int index)
 {
-    const TGameText& parent = Item(FindItem(parentName));
+    return LinkedMessage(FindItem(parentName), index);
+}
+
+const TTextMessage& TGameTextSet::LinkedMessage(int parentItem, int index)
+{
+    const TGameText& parent = Item(parentItem);
     if (index < 0 || index >= parent.Count()) {
         throw ECreateError("GetLinkedText: Array out of bounds! (%d/%d)",
                            {index, parent.Count() - 1}, LogProc);
@@ -202,11 +207,45 @@ UString TGameTextSet::GetLinkedText(const std::string& parentName, int index)
     return LinkedTextRef(parentName, index);
 }
 
-void TGameTextSet::SetLink(int item, int index, const std::string& parentName, int parentIndex)
+std::int32_t TGameTextSet::LinkNameId(std::string_view name, bool findItem)
+{
+    const int found = FLinkNameIds.Find(name);
+    if (found >= 0) {
+        return found;
+    }
+    const auto id = static_cast<std::int32_t>(FLinkNames.size());
+    FLinkNames.emplace_back(name);
+    FLinkNameIds.Add(name, id);
+    FLinkItems.push_back(findItem && !name.empty() && name[0] != '#' ? FNameIndex.Find(name) : -1);
+    return id;
+}
+
+const std::string& TGameTextSet::ParentNameOf(const TTextMessage& message) const
+{
+    static const std::string none;
+    return message.ParentNameId < 0 ? none
+                                    : FLinkNames[static_cast<std::size_t>(message.ParentNameId)];
+}
+
+void TGameTextSet::SetLink(int item, int index, std::string_view parentName, int parentIndex)
 {
     TTextMessage& message = Item(item).Messages[static_cast<std::size_t>(index)];
     message.Linked = true;
-    message.ParentName = parentName;
+    message.ParentNameId = LinkNameId(parentName, true);
+    message.ParentIndex = parentIndex;
+}
+
+void TGameTextSet::SetLinkToItem(int item, int index, int parentItem, int parentIndex)
+{
+    TGameText& parent = Item(parentItem);
+    if (parent.FLinkNameId < 0) {
+        // The search may run while another thread adds items, so the name's first item is left
+        // to be looked up.
+        parent.FLinkNameId = LinkNameId(parent.Name, false);
+    }
+    TTextMessage& message = Item(item).Messages[static_cast<std::size_t>(index)];
+    message.Linked = true;
+    message.ParentNameId = parent.FLinkNameId;
     message.ParentIndex = parentIndex;
 }
 
@@ -228,13 +267,16 @@ const UString& TGameTextSet::StringRef(int item, int index)
     if (!message.Linked) {
         return message.Text;
     }
-    const TTextMessage& parent = LinkedMessage(message.ParentName, message.ParentIndex);
+    const std::string& parentName = ParentNameOf(message);
+    const int known = KnownParentItem(message);
+    const TTextMessage& parent = known >= 0 ? LinkedMessage(known, message.ParentIndex)
+                                            : LinkedMessage(parentName, message.ParentIndex);
     // A text file read for a build holds no text for a linked string, so a link to one would
     // build an empty string without a word. The extract never writes such a link.
     if (parent.Linked && RefuseDamagedText) {
         throw ECreateError("Optimize data: %s, string %d links to %s, string %d, which is itself "
                            "a link!",
-                           {owner.Name, index, message.ParentName, message.ParentIndex}, LogProc);
+                           {owner.Name, index, parentName, message.ParentIndex}, LogProc);
     }
     return parent.Text;
 }
@@ -248,10 +290,14 @@ const TTextMessage* TGameTextSet::PeekStoredString(int item, int index) const
     if (!message.Linked) {
         return &message;
     }
-    if (message.ParentName.empty() || message.ParentName[0] == '#') {
-        return nullptr;
+    int parent = KnownParentItem(message);
+    if (parent < 0) {
+        const std::string& parentName = ParentNameOf(message);
+        if (parentName.empty() || parentName[0] == '#') {
+            return nullptr;
+        }
+        parent = ItemNamed(parentName);
     }
-    const int parent = ItemNamed(message.ParentName);
     if (parent < 0 || message.ParentIndex < 0 || message.ParentIndex >= Item(parent).Count()) {
         return nullptr;
     }
@@ -262,6 +308,9 @@ void TGameTextSet::Clear()
 {
     FItems.clear();
     FNameIndex.Clear();
+    FLinkNames.clear();
+    FLinkNameIds.Clear();
+    FLinkItems.clear();
 }
 
 std::int64_t TGameTextSet::StringCount() const

@@ -22,15 +22,21 @@ using common::UString;
 
 class TGameTextSet;
 
-// One string of a message file. A linked string duplicates string ParentIndex of the item named
-// ParentName: its own Text is never written to the text file nor encoded.
+// One string of a message file. A linked string duplicates string ParentIndex of the item whose
+// name the set holding it keeps under ParentNameId (TGameTextSet::ParentNameOf): its own Text is
+// never written to the text file nor encoded.
 struct TTextMessage {
     UString Text;
-    std::string ParentName;
+    // -1 for a string that was never linked.
+    std::int32_t ParentNameId = -1;
     std::int32_t ParentIndex = 0;
-    // After ParentIndex, so that the flag takes no padding of its own: big games hold millions.
+    // After ParentIndex, so that the flag takes no padding of its own.
     bool Linked = false;
 };
+// A big game holds a million strings, the extract two sets of them, and every fresh megabyte of
+// them costs time to map: the parent's name is therefore kept once by the set, not in each link.
+static_assert(sizeof(TTextMessage) <= sizeof(UString) + 16,
+              "a string's record holds its text and no more than 16 bytes besides");
 
 using TTextMessages = std::vector<TTextMessage>;
 
@@ -58,6 +64,12 @@ public:
     int Count() const { return static_cast<int>(Messages.size()); }
     // The caller passes a valid index.
     bool IsLinked(int index) const { return Messages[static_cast<std::size_t>(index)].Linked; }
+
+private:
+    friend class TGameTextSet;
+    // The id the set keeps this item's name under for links, or -1 before the first link to it:
+    // the duplicate search links hundreds of thousands of strings to a few items' names.
+    std::int32_t FLinkNameId = -1;
 };
 
 using TGameTextArray = std::vector<std::unique_ptr<TGameText>>;
@@ -68,9 +80,9 @@ using TGameTextArray = std::vector<std::unique_ptr<TGameText>>;
 class TItemNameIndex {
 public:
     // Records index under name unless an earlier item has that name.
-    void Add(const std::string& name, int index);
+    void Add(std::string_view name, int index);
     // The first item named name, or -1.
-    int Find(const std::string& name) const;
+    int Find(std::string_view name) const;
     void Clear();
 
 private:
@@ -95,7 +107,7 @@ std::size_t DefaultTextHash(std::u16string_view text);
 // The strings of every message file of a run, held by the coding table that converts them. Every
 // error is logged at level 3 through LogProc and raised as common::ECreateError; warnings are
 // logged at level 2. Item names must not change once the item is added: FindItem keeps an index
-// of them.
+// of them, and SetLinkToItem the id the item's name has for links.
 class TGameTextSet : public codingtable::TTable {
 public:
     // The structure strings of the text file. Nothing changes them after construction.
@@ -146,7 +158,12 @@ public:
     // The stored text of string index of the item parentName names; a link is not followed.
     UString GetLinkedText(const std::string& parentName, int index);
     // Marks string index of item item as a duplicate; its Text stays. Callers pass valid indices.
-    void SetLink(int item, int index, const std::string& parentName, int parentIndex);
+    void SetLink(int item, int index, std::string_view parentName, int parentIndex);
+    // The same with the name of item parentItem (a valid index) as parentName, without looking
+    // the name up again once the item's name is kept for links.
+    void SetLinkToItem(int item, int index, int parentItem, int parentIndex);
+    // The name a linked string names its parent by; empty for a string never linked.
+    const std::string& ParentNameOf(const TTextMessage& message) const;
     // The text to encode for a string: its parent's stored text when it is linked.
     UString GetString(int item, int index);
     // The same text without a copy; valid until the set changes. With RefuseDamagedText, a link
@@ -224,9 +241,30 @@ private:
     UString FDecodeBuffer;
     // First index of every name, for FindItem; extended as items are added.
     TItemNameIndex FNameIndex;
+    // Every name a link gives, once, in the order first given: a TTextMessage's ParentNameId
+    // indexes FLinkNames. FLinkNameIds finds a name's id.
+    std::vector<std::string> FLinkNames;
+    TItemNameIndex FLinkNameIds;
+    // For each name of FLinkNames, the first item of that name when one was known as the name was
+    // first given, else -1: building looks up the parent of every linked string, and items are
+    // only ever appended, so a first item once found stays the first. -1 says nothing; the name
+    // is then looked up as before. A "#n" name is always looked up.
+    std::vector<std::int32_t> FLinkItems;
+
+    // The id of name in FLinkNames, added when new. findItem tells whether a new name's item may
+    // be looked up: not while another thread may be adding items.
+    std::int32_t LinkNameId(std::string_view name, bool findItem);
+    // The item ParentNameOf(message) names as FindItem finds it, when known; else -1.
+    int KnownParentItem(const TTextMessage& message) const
+    {
+        return message.ParentNameId < 0
+                   ? -1
+                   : FLinkItems[static_cast<std::size_t>(message.ParentNameId)];
+    }
 
     int FindItemByName(const std::string& name);
     const TTextMessage& LinkedMessage(const std::string& parentName, int index);
+    const TTextMessage& LinkedMessage(int parentItem, int index);
     const UString& LinkedTextRef(const std::string& parentName, int index);
     // Refuses a text holding U+0000; returns at least the UTF-16 units of the text file.
     std::int64_t CheckTextsForSaving();
@@ -243,8 +281,11 @@ private:
     int FBlockString = 0;
     int FBlockIndex = 0;
     int FBlockPos = 0;
-    bool LoadOptimHeader(const std::string& line, std::int64_t links, std::int64_t& unlinkedBudget);
-    void LoadOptimLink(const std::string& line, int current);
+    // The optimize data's lines that are not empty, from lines.Next(std::string_view&); a copy
+    // of lines reads ahead.
+    template <typename TLines> void LoadOptimLines(TLines lines, std::int64_t unlinkedBudget);
+    bool LoadOptimHeader(std::string_view line, std::int64_t links, std::int64_t& unlinkedBudget);
+    void LoadOptimLink(std::string_view line, int current);
 };
 
 } // namespace textset

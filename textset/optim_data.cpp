@@ -223,7 +223,7 @@ public:
                     FFirst.FindOrAdd(item.Messages[static_cast<std::size_t>(j)].Text,
                                      hashes[next % Ring], i, j, FHash);
                 if (found != nullptr) {
-                    FSet.SetLink(i, j, FSet.Item(found->Item).Name, found->Index);
+                    FSet.SetLinkToItem(i, j, found->Item, found->Index);
                 }
             }
         }
@@ -281,7 +281,7 @@ void OptimizeByFullSearch(TGameTextSet& set, const TProgressFunc& progress)
                 const int end = k < i ? earlier.Count() : j;
                 for (int l = 0; l < end; ++l) {
                     if (earlier.Messages[static_cast<std::size_t>(l)].Text == text) {
-                        set.SetLink(i, j, earlier.Name, l);
+                        set.SetLinkToItem(i, j, k, l);
                         linked = true;
                         break;
                     }
@@ -291,7 +291,7 @@ void OptimizeByFullSearch(TGameTextSet& set, const TProgressFunc& progress)
     }
 }
 
-std::string GetCharPart(const std::string& s, std::string_view delimiters, int partNo, int start,
+std::string GetCharPart(std::string_view s, std::string_view delimiters, int partNo, int start,
                         int end)
 {
     const int length = static_cast<int>(s.size());
@@ -332,7 +332,7 @@ void TGameTextSet::SaveOptimDataToList(common::TNarrowLines* list, bool append)
             const TTextMessage& message = item->Messages[static_cast<std::size_t>(j)];
             if (message.Linked) {
                 list->Lines.push_back(
-                    common::Format("%d,%s,%d", {j, message.ParentName, message.ParentIndex}));
+                    common::Format("%d,%s,%d", {j, ParentNameOf(message), message.ParentIndex}));
             }
         }
         list->Lines.emplace_back();
@@ -357,7 +357,7 @@ std::string TGameTextSet::SaveOptimDataToBytes()
     for (const auto& item : FItems) {
         size += item->Name.size() + 20;
         for (const TTextMessage& message : item->Messages) {
-            size += message.Linked ? message.ParentName.size() + 26 : 0;
+            size += message.Linked ? ParentNameOf(message).size() + 26 : 0;
         }
     }
     std::string bytes;
@@ -375,7 +375,7 @@ std::string TGameTextSet::SaveOptimDataToBytes()
             if (message.Linked) {
                 bytes += std::to_string(j);
                 bytes += ',';
-                bytes += message.ParentName;
+                bytes += ParentNameOf(message);
                 bytes += ',';
                 bytes += std::to_string(message.ParentIndex);
                 bytes += "\r\n";
@@ -391,35 +391,107 @@ void TGameTextSet::LoadOptimData(const std::string& fileName, std::int64_t unlin
     LoadOptimDataFromBytes(common::ReadFileBytes(fileName), unlinkedBudget);
 }
 
+namespace {
+
+// Whether c breaks a line of the optimize data.
+bool IsLineBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+// The lines of optimize data bytes that are not empty, read one at a time as views into the bytes.
+// The lines break as TNarrowLines::LoadFromBytes breaks them (CR LF, a lone CR, a lone LF; a NUL
+// ends the text), and the loader skips empty lines, so a line is a run of bytes other than CR
+// and LF. A copy reads on from where the original is.
+class TByteLines {
+public:
+    explicit TByteLines(std::string_view bytes)
+        : FText(bytes.substr(0, bytes.find('\0')))
+    {
+    }
+
+    // The next line that is not empty; false after the last.
+    bool Next(std::string_view& line)
+    {
+        while (FPos < FText.size() && IsLineBreak(FText[FPos])) {
+            ++FPos;
+        }
+        if (FPos == FText.size()) {
+            return false;
+        }
+        const std::size_t start = FPos;
+        while (FPos < FText.size() && !IsLineBreak(FText[FPos])) {
+            ++FPos;
+        }
+        line = FText.substr(start, FPos - start);
+        return true;
+    }
+
+private:
+    std::string_view FText;
+    std::size_t FPos = 0;
+};
+
+// The same over the lines of a list.
+class TListLines {
+public:
+    explicit TListLines(const common::TNarrowLines& list)
+        : FLines(list.Lines)
+    {
+    }
+
+    bool Next(std::string_view& line)
+    {
+        while (FPos < FLines.size() && FLines[FPos].empty()) {
+            ++FPos;
+        }
+        if (FPos == FLines.size()) {
+            return false;
+        }
+        line = FLines[FPos++];
+        return true;
+    }
+
+private:
+    const std::vector<std::string>& FLines;
+    std::size_t FPos = 0;
+};
+
+} // namespace
+
 void TGameTextSet::LoadOptimDataFromBytes(std::string_view bytes, std::int64_t unlinkedBudget)
 {
-    common::TNarrowLines list;
-    list.LoadFromBytes(bytes);
-    LoadOptimDataFromList(list, unlinkedBudget);
+    // Read in place: a big game's optimize data has hundreds of thousands of lines, which a list
+    // would hold as as many strings.
+    LoadOptimLines(TByteLines(bytes), unlinkedBudget);
 }
 
 void TGameTextSet::LoadOptimDataFromList(const common::TNarrowLines& list,
                                          std::int64_t unlinkedBudget)
 {
+    LoadOptimLines(TListLines(list), unlinkedBudget);
+}
+
+template <typename TLines>
+void TGameTextSet::LoadOptimLines(TLines lines, std::int64_t unlinkedBudget)
+{
     Clear();
     // Index of the item that link lines apply to; -1 before the first header and after a
     // header that was refused.
     int current = -1;
-    for (std::size_t i = 0; i < list.Lines.size(); ++i) {
-        const std::string& line = list.Lines[i];
-        if (line.empty()) {
-            continue;
-        }
+    std::string_view line;
+    while (lines.Next(line)) {
         if (line[0] == '[') {
             // The strings a header counts beyond its link lines must come from text blocks; a
-            // count the budget cannot give is refused before any of them is made.
+            // count the budget cannot give is refused before any of them is made. Without a
+            // budget nothing is refused, and the link lines need no counting.
             std::int64_t links = 0;
-            for (std::size_t k = i + 1; k < list.Lines.size(); ++k) {
-                const std::string& next = list.Lines[k];
-                if (!next.empty() && next[0] == '[') {
-                    break;
+            if (unlinkedBudget != NoBudget) {
+                TLines ahead = lines;
+                std::string_view next;
+                while (ahead.Next(next) && next[0] != '[') {
+                    ++links;
                 }
-                links += next.empty() ? 0 : 1;
             }
             current = LoadOptimHeader(line, links, unlinkedBudget) ? ItemCount() - 1 : -1;
         } else {
@@ -428,7 +500,7 @@ void TGameTextSet::LoadOptimDataFromList(const common::TNarrowLines& list,
     }
 }
 
-bool TGameTextSet::LoadOptimHeader(const std::string& line, std::int64_t links,
+bool TGameTextSet::LoadOptimHeader(std::string_view line, std::int64_t links,
                                    std::int64_t& unlinkedBudget)
 {
     // Deliberate: the second character is not looked at and the last one is dropped from the
@@ -439,14 +511,14 @@ bool TGameTextSet::LoadOptimHeader(const std::string& line, std::int64_t links,
     // A count past what a message file can hold would only make a header of a few bytes claim
     // gigabytes for strings that could never be built.
     if (count < 0 || count > MaxMessageEntries) {
-        LogFmt("Invalid strings count in line %s!", {line}, common::ErrorLevel);
+        LogFmt("Invalid strings count in line %s!", {std::string(line)}, common::ErrorLevel);
         return false;
     }
     const std::int64_t unlinked = std::max<std::int64_t>(0, count - links);
     if (unlinked > unlinkedBudget) {
         throw ECreateError("Optimize data: the header %s counts more strings than the text file "
                            "holds!",
-                           {line}, LogProc);
+                           {std::string(line)}, LogProc);
     }
     AddItem(name);
     FItems.back()->Pending = count;
@@ -483,17 +555,17 @@ std::array<std::string_view, 3> LinkParts(std::string_view line)
 
 } // namespace
 
-void TGameTextSet::LoadOptimLink(const std::string& line, int current)
+void TGameTextSet::LoadOptimLink(std::string_view line, int current)
 {
     if (current < 0) {
-        LogFmt("No item for link line %s!", {line}, common::ErrorLevel);
+        LogFmt("No item for link line %s!", {std::string(line)}, common::ErrorLevel);
         return;
     }
     TGameText& item = Item(current);
     const std::array<std::string_view, 3> parts = LinkParts(line);
     const std::int32_t index = common::StrToInt(std::string(parts[0]));
     if (index < 0 || index >= item.Count() + item.Pending) {
-        LogFmt("Invalid string number in line %s!", {line}, common::ErrorLevel);
+        LogFmt("Invalid string number in line %s!", {std::string(line)}, common::ErrorLevel);
         return;
     }
     if (index >= item.Count()) {
@@ -503,7 +575,7 @@ void TGameTextSet::LoadOptimLink(const std::string& line, int current)
     }
     TTextMessage& message = item.Messages[static_cast<std::size_t>(index)];
     message.Linked = true;
-    message.ParentName = parts[1];
+    message.ParentNameId = LinkNameId(parts[1], true);
     message.ParentIndex = common::StrToInt(std::string(parts[2]));
 }
 

@@ -30,7 +30,7 @@ void OptimizeAsItemsCome(TGameTextSet& set, std::size_t strings,
 
 // Piece partNo (1-based) of the characters start..end (1-based, inclusive) of s, cut at every
 // character of delimiters. start below 1 counts as 1; end below 1 or past the end as the length.
-std::string GetCharPart(const std::string& s, std::string_view delimiters, int partNo, int start,
+std::string GetCharPart(std::string_view s, std::string_view delimiters, int partNo, int start,
                         int end);
 
 } // namespace textset

@@ -178,10 +178,11 @@ public:
         if (!message.Linked) {
             return {backItem, index};
         }
-        if (message.ParentName.empty() || message.ParentName[0] == '#') {
+        const std::string& parentName = FBack.ParentNameOf(message);
+        if (parentName.empty() || parentName[0] == '#') {
             return {};
         }
-        const int parent = FBack.ItemNamed(message.ParentName);
+        const int parent = FBack.ItemNamed(parentName);
         if (parent < 0 || message.ParentIndex < 0 || message.ParentIndex >= Count(parent)) {
             return {};
         }
@@ -245,7 +246,7 @@ private:
         if (!message.Linked) {
             return {item, index};
         }
-        const int parent = FBack.FindItem(message.ParentName);
+        const int parent = FBack.FindItem(FBack.ParentNameOf(message));
         if (message.ParentIndex < 0 || message.ParentIndex >= FBack.Item(parent).Count()) {
             throw std::out_of_range("link out of bounds");
         }

@@ -1,3 +1,4 @@
+#include "common/encoding.h"
 #include "common/file_util.h"
 #include "text_set_fixture.h"
 #include "textset/optim_data.h"
@@ -30,7 +31,7 @@ std::vector<TLink> Links(const TGameTextSet& set)
     std::vector<TLink> links;
     for (const auto& item : set.Items()) {
         for (const auto& message : item->Messages) {
-            links.push_back({message.Linked, message.Linked ? message.ParentName : "",
+            links.push_back({message.Linked, message.Linked ? set.ParentNameOf(message) : "",
                              message.Linked ? message.ParentIndex : 0});
         }
         links.insert(links.end(), static_cast<std::size_t>(item->Pending), TLink{false, "", 0});
@@ -292,6 +293,227 @@ TEST_F(OptimDataTest, NumbersThatAreNoNumbersEndTheLoad)
         }
     }
     EXPECT_TRUE(Log.empty());
+}
+
+// A link keeps the name it was given, whether an item has it or not: "#n" names item n when the
+// string is built, and other names fail only then. The optimize data gives back every such name.
+TEST_F(OptimDataTest, LinksToAnyNameSaveAndLoadBack)
+{
+    const std::string data = "[@a.msg,4]\r\n1,#0,0\r\n2,gone.msg,0\r\n3,,2\r\n\r\n"
+                             "[@b.msg,3]\r\n0,a.msg,0\r\n1,#1,0\r\n2,#9,0\r\n\r\n";
+    Set.LoadOptimDataFromBytes(data);
+    const std::vector<TLink> links = {{false, "", 0}, {true, "#0", 0},    {true, "gone.msg", 0},
+                                      {true, "", 2},  {true, "a.msg", 0}, {true, "#1", 0},
+                                      {true, "#9", 0}};
+    EXPECT_EQ(Links(Set), links);
+    EXPECT_EQ(Set.SaveOptimDataToBytes(), data);
+    EXPECT_EQ(common::TNarrowLines{Lines(Set)}.SaveToBytes(), data);
+
+    // The same links made one by one give the same file.
+    TGameTextSet made(nullptr);
+    made.AddItem("a.msg");
+    made.AddItem("b.msg");
+    for (int i = 0; i < 4; ++i) {
+        made.AddString(0, u"");
+    }
+    for (int i = 0; i < 3; ++i) {
+        made.AddString(1, u"");
+    }
+    made.SetLink(0, 1, "#0", 0);
+    made.SetLink(0, 2, "gone.msg", 0);
+    made.SetLink(0, 3, "", 2);
+    made.SetLinkToItem(1, 0, 0, 0);
+    made.SetLink(1, 1, "#1", 0);
+    made.SetLink(1, 2, "#9", 0);
+    EXPECT_EQ(made.SaveOptimDataToBytes(), data);
+
+    // Building follows "#n" to item n; the other names fail as names.
+    Set.Item(0).Messages[0].Text = u"A";
+    EXPECT_EQ(Set.StringRef(0, 1), u"A");
+    EXPECT_EQ(Set.StringRef(1, 0), u"A");
+    EXPECT_EQ(Set.PeekStoredString(1, 0), &Set.Item(0).Messages[0]);
+    for (const auto& [item, index] : std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {0, 3}}) {
+        EXPECT_EQ(Set.PeekStoredString(item, index), nullptr) << item << "," << index;
+    }
+    EXPECT_EQ(ErrorOf([&] { Set.StringRef(0, 2); }), "FindItem: Not found!");
+    EXPECT_EQ(ErrorOf([&] { Set.StringRef(0, 3); }), "FindItem: Nothing to find!");
+    EXPECT_EQ(ErrorOf([&] { Set.StringRef(1, 2); }), "FindItem: Invalid index: 9");
+}
+
+// The names links give are kept once for the set: thousands of items and links to them, made by
+// name and by item number, each give back the name they were made with, also after the set is
+// cleared and filled again with the same names in another order, and names that no item has
+// given first.
+TEST_F(OptimDataTest, ManyLinksKeepTheirNames)
+{
+    constexpr int Items = 3000;
+    for (const bool again : {false, true}) {
+        Set.Clear();
+        std::vector<std::string> names;
+        for (int i = 0; i < Items; ++i) {
+            names.push_back("f" + std::to_string(again ? Items - 1 - i : i) + ".msg");
+            AddItem(names.back(), {u"", u"", u""});
+        }
+        const std::string extra = again ? "y" : "x";
+        for (int i = 0; i < Items; ++i) {
+            if (again) {
+                Set.SetLink(i, 2, extra + std::to_string(i % 100), 0);
+            }
+            Set.SetLinkToItem(i, 0, (i * 7 + 3) % Items, 1);
+            Set.SetLink(i, 1, names[static_cast<std::size_t>((i * 13) % Items)], 2);
+            if (!again) {
+                Set.SetLink(i, 2, extra + std::to_string(i % 100), 0);
+            }
+        }
+        for (int i = 0; i < Items; ++i) {
+            const TTextMessages& messages = Set.Item(i).Messages;
+            ASSERT_EQ(Set.ParentNameOf(messages[0]),
+                      names[static_cast<std::size_t>((i * 7 + 3) % Items)]);
+            ASSERT_EQ(Set.ParentNameOf(messages[1]),
+                      names[static_cast<std::size_t>((i * 13) % Items)]);
+            ASSERT_EQ(Set.ParentNameOf(messages[2]), extra + std::to_string(i % 100));
+        }
+        const std::string data = Set.SaveOptimDataToBytes();
+        TGameTextSet loaded(nullptr);
+        loaded.LoadOptimDataFromBytes(data);
+        EXPECT_EQ(Links(loaded), Links(Set));
+        EXPECT_EQ(loaded.SaveOptimDataToBytes(), data);
+    }
+}
+
+// A link names its parent item by name, so it leads to the first item of that name, whichever
+// item it was made to and whether or not that item existed when the link was read.
+TEST_F(OptimDataTest, LinksFindTheFirstItemOfTheirName)
+{
+    Set.LoadOptimDataFromBytes("[@a.msg,2]\r\n1,b.msg,0\r\n[@b.msg,2]\r\n1,a.msg,0\r\n"
+                               "[@a.msg,3]\r\n0,a.msg,1\r\n1,#2,2\r\n");
+    for (int i = 0; i < Set.ItemCount(); ++i) {
+        Set.Item(i).Messages.resize(3);
+        for (int j = 0; j < 3; ++j) {
+            Set.Item(i).Messages[static_cast<std::size_t>(j)].Text =
+                common::Utf8ToUtf16(std::to_string(i) + "/" + std::to_string(j));
+        }
+    }
+    Set.SetLinkToItem(2, 2, 2, 0);
+    struct Case {
+        int Item, Index;
+        const char16_t* Built;
+        // The string PeekStoredString gives, or -1 for none.
+        int StoredItem, StoredIndex;
+    };
+    const Case cases[] = {
+        {0, 1, u"1/0", 1, 0},  {1, 1, u"0/0", 0, 0}, {2, 0, u"0/1", 0, 1},
+        {2, 1, u"2/2", -1, 0}, {2, 2, u"0/0", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Item) + "," + std::to_string(c.Index));
+        EXPECT_EQ(Set.StringRef(c.Item, c.Index), c.Built);
+        EXPECT_EQ(Set.PeekStoredString(c.Item, c.Index),
+                  c.StoredItem < 0
+                      ? nullptr
+                      : &Set.Item(c.StoredItem).Messages[static_cast<std::size_t>(c.StoredIndex)]);
+    }
+
+    // The same for links the duplicate search makes to the second item of a name.
+    Set.Clear();
+    AddItem("d.msg", {u"X"});
+    AddItem("d.msg", {u"Y"});
+    AddItem("e.msg", {u"Y"});
+    Set.Optimize(nullptr);
+    EXPECT_EQ(Set.StringRef(2, 0), u"X");
+    EXPECT_EQ(Set.PeekStoredString(2, 0), &Set.Item(0).Messages[0]);
+    EXPECT_TRUE(Log.empty());
+}
+
+// What the optimize data loader makes of some bytes: the items, their strings and links, the log
+// and the error that ended the load.
+struct TOptimLoad {
+    std::vector<std::string> Names;
+    std::vector<std::size_t> Capacities;
+    std::vector<int> Pending;
+    std::vector<TLink> Links;
+    std::vector<TLogLine> Log;
+    std::string Error;
+    bool operator==(const TOptimLoad&) const = default;
+};
+
+void PrintTo(const TOptimLoad& load, std::ostream* os)
+{
+    *os << "error '" << load.Error << "', items";
+    for (std::size_t i = 0; i < load.Names.size(); ++i) {
+        *os << " " << load.Names[i] << "(+" << load.Pending[i] << ")";
+    }
+    *os << ", links";
+    for (const TLink& link : load.Links) {
+        *os << " ";
+        PrintTo(link, os);
+    }
+    *os << ", log";
+    for (const TLogLine& line : load.Log) {
+        *os << " [" << line.Msg << "]";
+    }
+}
+
+template <typename Load> TOptimLoad LoadOptim(Load load)
+{
+    TOptimLoad result;
+    TGameTextSet set([&result](const std::string& msg, std::uint8_t level) {
+        result.Log.push_back({msg, level});
+    });
+    try {
+        load(set);
+    } catch (const common::ECreateError& error) {
+        result.Error = "create: " + error.LoggedText();
+    } catch (const common::EConvertError& error) {
+        result.Error = "convert: " + error.Message();
+    }
+    for (const auto& item : set.Items()) {
+        result.Names.push_back(item->Name);
+        result.Capacities.push_back(item->Messages.capacity());
+        result.Pending.push_back(item->Pending);
+    }
+    result.Links = Links(set);
+    return result;
+}
+
+// The loader reads the bytes in place; it must make what the list of their lines makes.
+TEST(OptimDataBytesTest, BytesLoadAsTheirLines)
+{
+    using namespace std::string_literals;
+    const std::string inputs[] = {
+        "[@a.msg,3]\r\n1,a.msg,0\r\n\r\n[@b.msg,2]\r\n0,a.msg,1\r\n\r\n",
+        "[@a.msg,3]\r1,a.msg,0\r\r[@b.msg,2]\r0,#0,1\r\r",
+        "[@a.msg,3]\n1,a.msg,0\r\n\r[@b.msg,2]\n\r0,gone.msg,1\r\r\n2,a.msg,2\n\n\r",
+        "[@a.msg,3]\r\n1,a.msg,0\r\n\0[@b.msg,2]\r\n0,a.msg,1\r\n"s,
+        "[@a.msg,3]\r\n1,a.msg,0\0\r\n"s,
+        "\0[@a.msg,3]\r\n"s,
+        "[@a.msg,2]\r\n1,a.msg,0",
+        "[@a.msg,2]\r\n[@b.msg,0]\r\n\r\n[@c.msg,1]",
+        "",
+        "\r\n\n\r\r",
+        "0,x.msg,0\n[@a.msg,3]\n5,a.msg,0\n-1,a.msg,0\n2,a.msg,0,7\n[@b.msg,-1]\n0,a.msg,0\n"
+        "[xc.msg,2\n1,a.msg,2\n[@,0]",
+        "[@a.msg,4]\r\n1,a.msg,0\r\n[@b.msg,3]\r\n",
+        "[@a.msg,4]\r\n3,a.msg,0\r\n1,a.msg,0\r\n\r\n[@b.msg,16777216]\r\n0,a.msg,0\r\n[@c.msg,2]",
+        "[@a.msg,x]\r\n",
+        "[@a.msg,2]\r\n0,a.msg,0\r\n1x,a.msg,0\r\n",
+        "[@a.msg,2]\r\n1,a.msg,\r\n",
+        "[\r\n",
+    };
+    const std::int64_t budgets[] = {TGameTextSet::NoBudget, 0, 2, 5, 6, 100};
+    for (const std::string& bytes : inputs) {
+        for (const std::int64_t budget : budgets) {
+            const TOptimLoad fromBytes =
+                LoadOptim([&](TGameTextSet& set) { set.LoadOptimDataFromBytes(bytes, budget); });
+            const TOptimLoad fromList = LoadOptim([&](TGameTextSet& set) {
+                common::TNarrowLines list;
+                list.LoadFromBytes(bytes);
+                set.LoadOptimDataFromList(list, budget);
+            });
+            EXPECT_EQ(fromBytes, fromList)
+                << "budget " << budget << ", bytes " << testing::PrintToString(bytes);
+        }
+    }
 }
 
 TEST_F(OptimDataTest, SavingIntoAMissingFolderFails)
