@@ -78,6 +78,7 @@ void UseOneLastingHeap()
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    mallopt(M_MXFAST, 0);
 }
 
 #else

@@ -15,7 +15,9 @@ void RestartWithHugePageHeap(char** argv);
 // the next allocations. A run over a big game frees and allocates buffers of tens of megabytes
 // in turn; given back to the system and taken anew, each would be faulted in and zeroed again,
 // and a helper thread's heap of its own would take its memory outside the huge pages, 4 KiB at a
-// time. Call before starting any thread; does nothing where the C library has no such settings.
+// time. Small freed blocks are merged into the heap as they come, not kept in lists of their
+// own: merging a million of those at once, when a run lets go of its strings, took longer.
+// Call before starting any thread; does nothing where the C library has no such settings.
 void UseOneLastingHeap();
 
 } // namespace scrivox
