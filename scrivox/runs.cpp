@@ -331,39 +331,26 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
             }
         }
 
-        // While this thread makes the text file, another makes the optimize data and encodes
-        // every string from its own text as the build will, for the round trip.
-        textset::TRoundTrip roundTrip(set, originals);
         std::string optimData;
-        std::future<void> prepared = Beside([&] {
-            if (optimizing) {
-                optimData = set.SaveOptimDataToBytes();
-            }
-            roundTrip.EncodeOwnTexts();
-        });
-        std::string text;
-        std::exception_ptr textError;
-        try {
-            text = set.SaveTextToBytes();
-        } catch (...) {
-            textError = std::current_exception();
-        }
-        prepared.get();
         if (optimizing) {
+            optimData = set.SaveOptimDataToBytes();
             try {
                 replacement.Stage(commandLine.OptimizeData, optimData);
             } catch (const std::exception&) {
                 throw common::ECreateError("Error saving file!", console.LogProc());
             }
         }
-        if (textError) {
-            std::rethrow_exception(textError);
-        }
+        // While this thread makes, stages and decodes the text file, another encodes every string
+        // from its own text as the build will, for the round trip.
+        textset::TRoundTrip roundTrip(set, originals);
+        std::future<void> prepared = Beside([&] { roundTrip.EncodeOwnTexts(); });
+        std::string text = set.SaveTextToBytes();
         replacement.Stage(commandLine.Text, text);
         // The round trip reads the text as the build decodes it; the file's bytes are not needed
         // beside it.
         const common::UString lfText = common::DecodeLfText(text);
         std::string().swap(text);
+        prepared.get();
         WarnAboutStringsThatDoNotComeBack(set, roundTrip.Check(lfText, optimizing, optimData),
                                           console);
         replacement.Commit();
