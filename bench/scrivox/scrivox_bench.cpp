@@ -215,7 +215,8 @@ int main(int argc, char** argv)
     const std::string table = (game / "corpus.tbl").string();
     const std::string text = (work / "text.txt").string();
     const std::string opt = (work / "opt.txt").string();
-    constexpr int Runs = 3;
+    // Five, as other work on a shared machine slows single runs by half or more.
+    constexpr int Runs = 5;
     const TMeasure extract = BestOf(Runs, {SCRIVOX_EXE, "-e", game.string(), table, text, opt});
     const TMeasure build = BestOf(Runs, {SCRIVOX_EXE, "-b", game.string(), table, text, opt});
     // The check reads the same text as the build and measures every string in the sample font
