@@ -155,12 +155,12 @@ void LoadUnits(const char* bytes, std::size_t count, bool bigEndian, char16_t* o
     }
 }
 
-// DecodeLfText for UTF-16 units (a trailing odd byte is dropped). The units pass through a small
-// buffer, where four plain units move as one word and line breaks become LF in place, to be
-// appended a buffer at a time: the output's room is reserved, never filled with zeros first, and
-// its pages are written once. A word that holds a break is taken unit by unit without a branch
-// on the unit: a CR becomes LF and the LF after a CR is dropped, which keeps one LF of a CR LF
-// pair, even one that spans two buffers.
+// DecodeLfText for UTF-16 units (a trailing odd byte is dropped), before its last line is closed.
+// The units pass through a small buffer, where four plain units move as one word and line breaks
+// become LF in place, to be appended a buffer at a time: the output's room is reserved, never
+// filled with zeros first, and its pages are written once. A word that holds a break is taken unit
+// by unit without a branch on the unit: a CR becomes LF and the LF after a CR is dropped, which
+// keeps one LF of a CR LF pair, even one that spans two buffers.
 std::u16string JoinUtf16WithLf(std::string_view units, bool bigEndian)
 {
     constexpr std::size_t Block = 2048;
@@ -205,9 +205,6 @@ std::u16string JoinUtf16WithLf(std::string_view units, bool bigEndian)
             break;
         }
     }
-    if (!text.empty() && text.back() != u'\n') {
-        text += u'\n';
-    }
     return text;
 }
 
@@ -231,13 +228,15 @@ void TUnicodeLines::LoadFromFile(const std::string& fileName)
 std::u16string DecodeLfText(std::string_view bytes)
 {
     std::size_t start = 0;
+    std::u16string text;
     if (const int order = Utf16Order(bytes, start); order != 0) {
         // UTF-16, the text file's own encoding, is decoded and joined in one pass.
-        return JoinUtf16WithLf(bytes.substr(start), order == 2);
+        text = JoinUtf16WithLf(bytes.substr(start), order == 2);
+    } else {
+        text = DecodeText(bytes);
+        text.resize(JoinLinesWithLf(
+            text.size(), [&text](std::size_t i) { return text[i]; }, text.data()));
     }
-    std::u16string text = DecodeText(bytes);
-    text.resize(JoinLinesWithLf(
-        text.size(), [&text](std::size_t i) { return text[i]; }, text.data()));
     if (!text.empty() && text.back() != u'\n') {
         text += u'\n';
     }

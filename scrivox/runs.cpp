@@ -13,13 +13,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <future>
 #include <mutex>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -211,20 +211,20 @@ private:
     bool FClosed = false;
 };
 
-// Closes a hand-over when the decoding stops for any reason, so that the search ends and its
-// thread can be waited for.
-class TCloseOnExit {
+// Runs an action when it goes out of scope, however the scope ends: a hand-over closed, a helper
+// thread stopped, a log given back.
+template <typename TAction> class TOnExit {
 public:
-    explicit TCloseOnExit(TItemHandOver& handOver)
-        : FHandOver(handOver)
+    explicit TOnExit(TAction action)
+        : FAction(std::move(action))
     {
     }
-    ~TCloseOnExit() { FHandOver.Close(); }
-    TCloseOnExit(const TCloseOnExit&) = delete;
-    TCloseOnExit& operator=(const TCloseOnExit&) = delete;
+    ~TOnExit() { FAction(); }
+    TOnExit(const TOnExit&) = delete;
+    TOnExit& operator=(const TOnExit&) = delete;
 
 private:
-    TItemHandOver& FHandOver;
+    TAction FAction;
 };
 
 // Starts work on a thread of its own, which keeps the stop signals from itself; where the system
@@ -300,7 +300,8 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
             });
         }
         {
-            const TCloseOnExit close(handOver);
+            // The search ends when the decoding stops, however it stops.
+            const TOnExit close([&handOver] { handOver.Close(); });
             for (int i = 0; i < count; ++i) {
                 const auto at = static_cast<std::size_t>(i);
                 console.WriteLine(names[at]);
@@ -409,10 +410,7 @@ void ReadTextAsBuilt(const TCommandLine& commandLine, TConsole& console, textset
     reached = TBuildInput::Text;
     set.RefuseDamagedText = true;
     if (haveText) {
-        // The file's bytes go as soon as they are decoded: the text is read from its own copy.
-        const common::UString lfText = common::DecodeLfText(textBytes);
-        std::string().swap(textBytes);
-        set.LoadLfText(lfText, true);
+        set.LoadTextTakingBytes(std::move(textBytes), true);
     } else {
         set.LoadTextFromFile(commandLine.Text, commandLine.HasOptimizeData());
     }
@@ -458,14 +456,9 @@ public:
 
     void Start()
     {
-        try {
-            FThread = std::thread([this] {
-                common::KeepStopSignalsFromThisThread();
-                Run();
-            });
-        } catch (const std::system_error&) {
-            FInline = true;
-        }
+        FRun = Beside([this] { Run(); });
+        // Left to run when waited for, the ring would wait for a writer that waits for it.
+        FInline = FRun.wait_for(std::chrono::seconds(0)) == std::future_status::deferred;
     }
 
     // Stops the encoding at its next file and waits for its thread.
@@ -476,8 +469,8 @@ public:
             FStopped = true;
         }
         FChanged.notify_all();
-        if (FThread.joinable()) {
-            FThread.join();
+        if (FRun.valid() && !FInline) {
+            FRun.wait();
         }
     }
 
@@ -566,39 +559,7 @@ private:
     int FReleased = 0;
     bool FStopped = false;
     bool FInline = false;
-    std::thread FThread;
-};
-
-// Stops the encoding and waits for it when the writing ends for any reason.
-class TFinishOnExit {
-public:
-    explicit TFinishOnExit(TEncodeAhead& ahead)
-        : FAhead(ahead)
-    {
-    }
-    ~TFinishOnExit() { FAhead.Finish(); }
-    TFinishOnExit(const TFinishOnExit&) = delete;
-    TFinishOnExit& operator=(const TFinishOnExit&) = delete;
-
-private:
-    TEncodeAhead& FAhead;
-};
-
-// Gives a set its log back when it goes out of scope.
-class TLogProcBack {
-public:
-    TLogProcBack(codingtable::TTable& table, common::TLogProc logProc)
-        : FTable(table)
-        , FLogProc(std::move(logProc))
-    {
-    }
-    ~TLogProcBack() { FTable.SetLogProc(FLogProc); }
-    TLogProcBack(const TLogProcBack&) = delete;
-    TLogProcBack& operator=(const TLogProcBack&) = delete;
-
-private:
-    codingtable::TTable& FTable;
-    common::TLogProc FLogProc;
+    std::future<void> FRun;
 };
 
 } // namespace
@@ -640,9 +601,9 @@ void EncodeTextFile(
     set.SetLogProc([&ahead](const std::string& msg, std::uint8_t level) {
         ahead.Current().Log.emplace_back(msg, level);
     });
-    const TLogProcBack logBack(set, console.LogProc());
+    const TOnExit logBack([&set, &console] { set.SetLogProc(console.LogProc()); });
     // Declared last, so that the encoding has stopped before the set gets its log back.
-    const TFinishOnExit finish(ahead);
+    const TOnExit finish([&ahead] { ahead.Finish(); });
     ahead.Start();
     std::int64_t unencodable = 0;
     for (int i = 0; i < count; ++i) {

@@ -197,6 +197,9 @@ public:
     void LoadTextFromFile(const std::string& fileName, bool optimized);
     // The text file's bytes, read as LoadTextFromFile reads the file.
     void LoadTextFromBytes(std::string_view bytes, bool optimized);
+    // The same for bytes the set takes over and lets go of once they are decoded, so that a big
+    // text is not held twice while it is read.
+    void LoadTextTakingBytes(std::string bytes, bool optimized);
     // Error "LoadTextFromList: List does not assigned!" for a null list.
     void LoadTextFromList(const common::TUnicodeLines* list, bool optimized);
     void LoadTextFromString(const UString& text, bool optimized);

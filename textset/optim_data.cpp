@@ -170,7 +170,7 @@ public:
         : FSet(set)
         , FHash(hash)
         , FLogProc(std::move(logProc))
-        , FFirst(std::min<std::size_t>(strings, 0xFFFFFFFFu))
+        , FFirst(strings < 0xFFFFFFFFu ? strings : 0)
     {
         if (strings >= 0xFFFFFFFFu) {
             // A slot numbers first occurrences in 32 bits.

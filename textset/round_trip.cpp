@@ -105,9 +105,10 @@ public:
     TReadBack(const TReadBack&) = delete;
     TReadBack& operator=(const TReadBack&) = delete;
 
-    // Encodes every string of the set from its own text, so that a block that reads back as
-    // that text needs no encoding of its own. Reads the set without changing it, and touches
-    // nothing else that the set's owner uses meanwhile.
+    // Encodes every unlinked string of the set from its own text, so that a block that reads
+    // back as that text needs no encoding of its own (a linked string has no block of its own in
+    // the text). Reads the set without changing it, and touches nothing else that the set's owner
+    // uses meanwhile.
     void EncodeOwnTexts()
     {
         FEncodesBack.resize(FOriginals.size());
@@ -121,6 +122,9 @@ public:
             std::vector<bool>& encodesBack = FEncodesBack[static_cast<std::size_t>(i)];
             encodesBack.resize(std::min(item.Messages.size(), originals.size()));
             for (std::size_t j = 0; j < encodesBack.size(); ++j) {
+                if (item.Messages[j].Linked) {
+                    continue;
+                }
                 try {
                     FBytes.clear();
                     FBack.ExportString(&FBytes, item.Messages[j].Text, true);
@@ -152,6 +156,7 @@ public:
         }
         return true;
     }
+
     // The read-back item holding the strings of the set's item called name, or -1.
     int BackItem(const std::string& name) const
     {
@@ -316,8 +321,8 @@ private:
     const UString* FText = nullptr;
     const std::vector<std::vector<std::string_view>>& FOriginals;
     const std::int64_t FStringCount;
-    // Per item of the set that is the first of its name: whether each string's own text encodes
-    // to its original bytes.
+    // Per item of the set that is the first of its name: whether each string's own text is known
+    // to encode to its original bytes (false for a linked string, which is not encoded).
     std::vector<std::vector<bool>> FEncodesBack;
     std::unordered_map<std::string, int> FSetItems;
     std::unordered_map<std::string, int> FBackItems;

@@ -326,13 +326,13 @@ void TGameTextSet::LoadTextFromFile(const std::string& fileName, bool optimized)
     if (!common::FileExists(fileName)) {
         throw ECreateError("File does not exist: %s", {fileName}, LogProc);
     }
-    // The file's bytes go as soon as they are decoded: a big text would otherwise be held twice
-    // while it is read.
-    UString lfText;
-    {
-        const std::string bytes = common::ReadFileBytes(fileName);
-        lfText = common::DecodeLfText(bytes);
-    }
+    LoadTextTakingBytes(common::ReadFileBytes(fileName), optimized);
+}
+
+void TGameTextSet::LoadTextTakingBytes(std::string bytes, bool optimized)
+{
+    const UString lfText = common::DecodeLfText(bytes);
+    std::string().swap(bytes);
     LoadLfText(lfText, optimized);
 }
 
