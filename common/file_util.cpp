@@ -254,7 +254,9 @@ bool SameFile(const std::string& a, const std::string& b)
 }
 
 #ifndef _WIN32
-std::string ReadFileBytes(const std::string& fileName)
+// Reads the whole file into the room that room(size) makes for its size bytes, and returns how
+// many it read.
+template <typename TRoom> std::size_t ReadWholeFile(const std::string& fileName, TRoom room)
 {
     // Opened without waiting for a writer: a FIFO would otherwise hold the run for good. Only a
     // regular file has a size to read up to; a FIFO or a device (a terminal, /dev/zero) has no
@@ -282,17 +284,18 @@ std::string ReadFileBytes(const std::string& fileName)
         close(fd);
         throw EInOutError("cannot read \"" + fileName + "\": not a regular file");
     }
-    std::string bytes;
+    const auto size = static_cast<std::size_t>(info.st_size);
+    char* bytes = nullptr;
     try {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
+        bytes = room(size);
     } catch (...) {
         close(fd);
         throw;
     }
     // A file that shrinks meanwhile gives what it still holds; what it grows by is not read.
     std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t read = ::read(fd, bytes.data() + got, bytes.size() - got);
+    while (got < size) {
+        const ssize_t read = ::read(fd, bytes + got, size - got);
         if (read < 0 && errno == EINTR) {
             continue;
         }
@@ -307,11 +310,10 @@ std::string ReadFileBytes(const std::string& fileName)
         got += static_cast<std::size_t>(read);
     }
     close(fd);
-    bytes.resize(got);
-    return bytes;
+    return got;
 }
 #else
-std::string ReadFileBytes(const std::string& fileName)
+template <typename TRoom> std::size_t ReadWholeFile(const std::string& fileName, TRoom room)
 {
     std::ifstream in(ToPath(fileName), std::ios::binary);
     if (!in) {
@@ -321,22 +323,46 @@ std::string ReadFileBytes(const std::string& fileName)
     if (fs::is_directory(ToPath(fileName), ec)) {
         Fail("cannot read", fileName, EISDIR);
     }
-    std::string bytes;
     in.seekg(0, std::ios::end);
     std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
+    std::size_t got = 0;
     if (size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        in.read(bytes.data(), size);
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
+        in.read(room(static_cast<std::size_t>(size)), size);
+        got = static_cast<std::size_t>(in.gcount());
+    } else {
+        room(0);
     }
     if (in.bad()) {
         Fail("cannot read", fileName, errno);
     }
-    return bytes;
+    return got;
 }
 
 #endif
+
+std::string ReadFileBytes(const std::string& fileName)
+{
+    std::string bytes;
+    bytes.resize(ReadWholeFile(fileName, [&bytes](std::size_t size) {
+        bytes.resize(size);
+        return bytes.data();
+    }));
+    return bytes;
+}
+
+std::u16string ReadFileUnits(const std::string& fileName, std::size_t& byteCount)
+{
+    std::u16string units;
+    byteCount = ReadWholeFile(fileName, [&units](std::size_t size) {
+        // A unit more than the bytes need, for the LF that may close a decoded text's last line.
+        units.reserve(size / 2 + 2);
+        units.resize((size + 1) / 2);
+        return reinterpret_cast<char*>(units.data());
+    });
+    units.resize((byteCount + 1) / 2);
+    return units;
+}
 
 TFileReplacement::TFileReplacement() = default;
 

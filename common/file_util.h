@@ -27,6 +27,10 @@ bool SameFile(const std::string& a, const std::string& b);
 // The whole content of a file. Throws EInOutError naming the file and the system's reason; a
 // FIFO or a device is refused at once, neither waited for nor read without end.
 std::string ReadFileBytes(const std::string& fileName);
+// The same bytes held in the memory of UTF-16 units (the last one half filled for an odd count),
+// with room for a unit more, so that the text they hold may be decoded in place:
+// DecodeLfTextInPlace(units, byteCount).
+std::u16string ReadFileUnits(const std::string& fileName, std::size_t& byteCount);
 
 // One key per file: two names give the same key exactly when they reach the same file, through
 // links and differing spellings too. A name of no existing file keys by its resolved path, so an

@@ -155,12 +155,48 @@ void LoadUnits(const char* bytes, std::size_t count, bool bigEndian, char16_t* o
     }
 }
 
+// Moves the count units at in to out with every line break made one LF, up to the first U+0000,
+// and returns the units written; ended tells whether a U+0000 was met (it is not written). out
+// may be in itself or lie before it: a unit is always read before its place is written. Four
+// plain units move as one word; a word that holds a break is taken unit by unit without a branch
+// on the unit: a CR becomes LF and the LF after a CR is dropped, which keeps one LF of a CR LF
+// pair, even one that spans two calls (afterCR carries whether the unit before was a CR).
+std::size_t JoinUnitsWithLf(const char16_t* in, std::size_t count, char16_t* out, bool& afterCR,
+                            bool& ended)
+{
+    // Reads at i, writes at written <= i.
+    std::size_t i = 0;
+    std::size_t written = 0;
+    // Takes one unit; false at U+0000, which ends the text.
+    auto step = [in, out, &i, &written, &afterCR]() {
+        const char16_t c = in[i++];
+        out[written] = c == u'\r' || c == u'\u2028' ? u'\n' : c;
+        written += c == u'\n' && afterCR ? 0 : 1;
+        afterCR = c == u'\r';
+        return c != u'\0';
+    };
+    ended = false;
+    while (i + 4 <= count && !ended) {
+        if (AllPlainUnits(in + i)) {
+            std::memmove(out + written, in + i, 4 * sizeof(char16_t));
+            i += 4;
+            written += 4;
+            afterCR = false;
+        } else {
+            ended = !(step() && step() && step() && step());
+        }
+    }
+    while (i < count && !ended) {
+        ended = !step();
+    }
+    // The U+0000 itself was written; it is not kept.
+    return ended ? written - 1 : written;
+}
+
 // DecodeLfText for UTF-16 units (a trailing odd byte is dropped), before its last line is closed.
-// The units pass through a small buffer, where four plain units move as one word and line breaks
-// become LF in place, to be appended a buffer at a time: the output's room is reserved, never
-// filled with zeros first, and its pages are written once. A word that holds a break is taken unit
-// by unit without a branch on the unit: a CR becomes LF and the LF after a CR is dropped, which
-// keeps one LF of a CR LF pair, even one that spans two buffers.
+// The units pass through a small buffer, where they are put in the machine's order and joined, to
+// be appended a buffer at a time: the output's room is reserved, never filled with zeros first,
+// and its pages are written once.
 std::u16string JoinUtf16WithLf(std::string_view units, bool bigEndian)
 {
     constexpr std::size_t Block = 2048;
@@ -169,43 +205,22 @@ std::u16string JoinUtf16WithLf(std::string_view units, bool bigEndian)
     // A unit more for the LF that closes a last line without a break.
     text.reserve(size + 1);
     char16_t buffer[Block];
-    // Whether the unit before was a CR.
     bool afterCR = false;
-    for (std::size_t pos = 0; pos < size; pos += Block) {
+    bool ended = false;
+    for (std::size_t pos = 0; pos < size && !ended; pos += Block) {
         const std::size_t count = std::min(Block, size - pos);
         LoadUnits(units.data() + 2 * pos, count, bigEndian, buffer);
-        // Reads at i, writes at written <= i.
-        std::size_t i = 0;
-        std::size_t written = 0;
-        // Takes one unit; false at U+0000, which ends the text.
-        auto step = [&buffer, &i, &written, &afterCR]() {
-            const char16_t c = buffer[i++];
-            buffer[written] = c == u'\r' || c == u'\u2028' ? u'\n' : c;
-            written += c == u'\n' && afterCR ? 0 : 1;
-            afterCR = c == u'\r';
-            return c != u'\0';
-        };
-        bool ended = false;
-        while (i + 4 <= count && !ended) {
-            if (AllPlainUnits(buffer + i)) {
-                std::memmove(buffer + written, buffer + i, 4 * sizeof(char16_t));
-                i += 4;
-                written += 4;
-                afterCR = false;
-            } else {
-                ended = !(step() && step() && step() && step());
-            }
-        }
-        while (i < count && !ended) {
-            ended = !step();
-        }
-        // The U+0000 itself was written; it is not kept.
-        text.append(buffer, ended ? written - 1 : written);
-        if (ended) {
-            break;
-        }
+        text.append(buffer, JoinUnitsWithLf(buffer, count, buffer, afterCR, ended));
     }
     return text;
+}
+
+// A text read as DecodeLfText reads it ends with a line break.
+void CloseLastLine(std::u16string& text)
+{
+    if (!text.empty() && text.back() != u'\n') {
+        text += u'\n';
+    }
 }
 
 } // namespace
@@ -237,10 +252,30 @@ std::u16string DecodeLfText(std::string_view bytes)
         text.resize(JoinLinesWithLf(
             text.size(), [&text](std::size_t i) { return text[i]; }, text.data()));
     }
-    if (!text.empty() && text.back() != u'\n') {
-        text += u'\n';
-    }
+    CloseLastLine(text);
     return text;
+}
+
+std::u16string DecodeLfTextInPlace(std::u16string units, std::size_t byteCount)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(units.data()),
+                                 std::min(byteCount, 2 * units.size()));
+    std::size_t start = 0;
+    const int order = Utf16Order(bytes, start);
+    const bool native = (order == 1 && std::endian::native == std::endian::little) ||
+                        (order == 2 && std::endian::native == std::endian::big);
+    if (!native) {
+        return DecodeLfText(bytes);
+    }
+    // The units are joined where they lie, behind the byte order mark when there is one; the
+    // room the caller left past them takes the LF that may close the last line.
+    bool afterCR = false;
+    bool ended = false;
+    const std::size_t first = start / 2;
+    const std::size_t count = bytes.size() / 2 - first;
+    units.resize(JoinUnitsWithLf(units.data() + first, count, units.data(), afterCR, ended));
+    CloseLastLine(units);
+    return units;
 }
 
 void TUnicodeLines::LoadFromBytes(std::string_view bytes)

@@ -50,5 +50,15 @@ std::vector<std::string> SplitLines(std::string_view text);
 // The text TUnicodeLines::LoadFromBytes reads from bytes, with every line followed by LF: its
 // lines joined, without the cost of holding them one by one.
 std::u16string DecodeLfText(std::string_view bytes);
+// DecodeLfText of the first byteCount bytes that units holds, as they lie in its memory. Text in
+// UTF-16 of the machine's byte order is decoded in that same memory, so that a big text is not
+// held twice: a unit of capacity past byteCount spares the copy that closing its last line could
+// cost.
+std::u16string DecodeLfTextInPlace(std::u16string units, std::size_t byteCount);
+// The bytes of units as they lie in memory.
+inline std::string_view UnitBytes(std::u16string_view units)
+{
+    return {reinterpret_cast<const char*>(units.data()), 2 * units.size()};
+}
 
 } // namespace common

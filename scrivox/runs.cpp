@@ -345,12 +345,12 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         // from its own text as the build will, for the round trip.
         textset::TRoundTrip roundTrip(set, originals);
         std::future<void> prepared = Beside([&] { roundTrip.EncodeOwnTexts(); });
-        std::string text = set.SaveTextToBytes();
-        replacement.Stage(commandLine.Text, text);
-        // The round trip reads the text as the build decodes it; the file's bytes are not needed
-        // beside it.
-        const common::UString lfText = common::DecodeLfText(text);
-        std::string().swap(text);
+        std::u16string text = set.SaveTextToUnits();
+        replacement.Stage(commandLine.Text, common::UnitBytes(text));
+        // The round trip reads the text as the build decodes it, decoded where the file's units
+        // lie: they are not needed beside it.
+        const std::size_t textBytes = 2 * text.size();
+        const common::UString lfText = common::DecodeLfTextInPlace(std::move(text), textBytes);
         prepared.get();
         WarnAboutStringsThatDoNotComeBack(set, roundTrip.Check(lfText, optimizing, optimData),
                                           console);
@@ -393,7 +393,8 @@ void ReadTextAsBuilt(const TCommandLine& commandLine, TConsole& console, textset
     reached = TBuildInput::Table;
     set.LoadTableFromFile(commandLine.Table, false);
     console.WriteLine("Table loaded!");
-    std::string textBytes;
+    std::u16string textUnits;
+    std::size_t textBytes = 0;
     bool haveText = false;
     if (commandLine.HasOptimizeData()) {
         reached = TBuildInput::OptimizeData;
@@ -401,16 +402,17 @@ void ReadTextAsBuilt(const TCommandLine& commandLine, TConsole& console, textset
         // does not exist bounds it as an empty one would (its counts cannot claim memory for
         // strings that no file holds), and the text loader names it below.
         if (common::FileExists(commandLine.Text)) {
-            textBytes = common::ReadFileBytes(commandLine.Text);
+            textUnits = common::ReadFileUnits(commandLine.Text, textBytes);
             haveText = true;
         }
-        set.LoadOptimData(commandLine.OptimizeData, CountTextBlocks(textBytes));
+        set.LoadOptimData(commandLine.OptimizeData,
+                          CountTextBlocks(common::UnitBytes(textUnits).substr(0, textBytes)));
         console.WriteLine("Optimize data loaded!");
     }
     reached = TBuildInput::Text;
     set.RefuseDamagedText = true;
     if (haveText) {
-        set.LoadTextTakingBytes(std::move(textBytes), true);
+        set.LoadTextTakingUnits(std::move(textUnits), textBytes, true);
     } else {
         set.LoadTextFromFile(commandLine.Text, commandLine.HasOptimizeData());
     }

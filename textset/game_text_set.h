@@ -193,13 +193,17 @@ public:
     void SaveTextToFile(const std::string& fileName);
     // The bytes SaveTextToFile writes.
     std::string SaveTextToBytes();
+    // The same bytes held as the units of the file, each in the file's byte order (UnitBytes
+    // gives their bytes), so that they may be decoded again where they lie.
+    std::u16string SaveTextToUnits();
     // Error "File does not exist: %s" when fileName is missing.
     void LoadTextFromFile(const std::string& fileName, bool optimized);
     // The text file's bytes, read as LoadTextFromFile reads the file.
     void LoadTextFromBytes(std::string_view bytes, bool optimized);
-    // The same for bytes the set takes over and lets go of once they are decoded, so that a big
-    // text is not held twice while it is read.
-    void LoadTextTakingBytes(std::string bytes, bool optimized);
+    // The same for the first byteCount bytes held in the memory of units, as
+    // common::ReadFileUnits gives them, decoded where they lie so that a big text is not held
+    // twice while it is read.
+    void LoadTextTakingUnits(std::u16string units, std::size_t byteCount, bool optimized);
     // Error "LoadTextFromList: List does not assigned!" for a null list.
     void LoadTextFromList(const common::TUnicodeLines* list, bool optimized);
     void LoadTextFromString(const UString& text, bool optimized);

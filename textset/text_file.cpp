@@ -5,6 +5,7 @@
 #include "common/file_util.h"
 #include "common/format.h"
 #include "common/int_convert.h"
+#include "common/line_list.h"
 #include "common/unit_scan.h"
 #include "textset/game_text_set.h"
 
@@ -175,7 +176,7 @@ public:
     // touched.
     explicit TTextFileWriter(std::size_t unitsBound)
     {
-        FBytes.reserve(2 + 2 * unitsBound);
+        FUnits.reserve(1 + unitsBound);
         Unit(0xFEFF);
     }
 
@@ -205,13 +206,14 @@ public:
     // Whether a U+0000 has ended the text.
     bool Ended() const { return FEnded; }
 
-    std::string Finish()
+    // The file's units, each in the file's byte order (little endian) whatever the machine's.
+    std::u16string Finish()
     {
         if (FOpenLine) {
             Unit(u'\r');
             Unit(u'\n');
         }
-        return std::move(FBytes);
+        return std::move(FUnits);
     }
 
 private:
@@ -242,7 +244,7 @@ private:
     void Units(std::u16string_view units)
     {
         if constexpr (std::endian::native == std::endian::little) {
-            FBytes.append(reinterpret_cast<const char*>(units.data()), 2 * units.size());
+            FUnits.append(units);
         } else {
             for (const char16_t c : units) {
                 Unit(c);
@@ -252,11 +254,14 @@ private:
 
     void Unit(char16_t c)
     {
-        const char bytes[2] = {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
-        FBytes.append(bytes, 2);
+        if constexpr (std::endian::native == std::endian::little) {
+            FUnits += c;
+        } else {
+            FUnits += static_cast<char16_t>(c << 8 | c >> 8);
+        }
     }
 
-    std::string FBytes;
+    std::u16string FUnits;
     bool FAfterCR = false;
     bool FOpenLine = false;
     bool FEnded = false;
@@ -275,10 +280,16 @@ void TGameTextSet::SaveTextToList(common::TUnicodeLines* list)
 
 void TGameTextSet::SaveTextToFile(const std::string& fileName)
 {
-    common::WriteFileAtomic(fileName, SaveTextToBytes());
+    const std::u16string units = SaveTextToUnits();
+    common::WriteFileAtomic(fileName, common::UnitBytes(units));
 }
 
 std::string TGameTextSet::SaveTextToBytes()
+{
+    return std::string(common::UnitBytes(SaveTextToUnits()));
+}
+
+std::u16string TGameTextSet::SaveTextToUnits()
 {
     const std::string prefix = common::Utf16ToNarrow(ItemPrefix);
     const std::string delimiter = common::Utf16ToNarrow(ItemInfoDelimiter);
@@ -326,14 +337,14 @@ void TGameTextSet::LoadTextFromFile(const std::string& fileName, bool optimized)
     if (!common::FileExists(fileName)) {
         throw ECreateError("File does not exist: %s", {fileName}, LogProc);
     }
-    LoadTextTakingBytes(common::ReadFileBytes(fileName), optimized);
+    std::size_t byteCount = 0;
+    std::u16string units = common::ReadFileUnits(fileName, byteCount);
+    LoadTextTakingUnits(std::move(units), byteCount, optimized);
 }
 
-void TGameTextSet::LoadTextTakingBytes(std::string bytes, bool optimized)
+void TGameTextSet::LoadTextTakingUnits(std::u16string units, std::size_t byteCount, bool optimized)
 {
-    const UString lfText = common::DecodeLfText(bytes);
-    std::string().swap(bytes);
-    LoadLfText(lfText, optimized);
+    LoadLfText(common::DecodeLfTextInPlace(std::move(units), byteCount), optimized);
 }
 
 void TGameTextSet::LoadTextFromBytes(std::string_view bytes, bool optimized)

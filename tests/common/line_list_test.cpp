@@ -33,6 +33,14 @@ std::string Utf16LeWithMark(const std::u16string& text)
     return bytes;
 }
 
+// DecodeLfTextInPlace of bytes, held as ReadFileUnits holds a file's bytes.
+std::u16string DecodedInPlace(const std::string& bytes)
+{
+    std::u16string units((bytes.size() + 1) / 2, u'\0');
+    bytes.copy(reinterpret_cast<char*>(units.data()), bytes.size());
+    return DecodeLfTextInPlace(std::move(units), bytes.size());
+}
+
 TEST(SplitLines, BreakRules)
 {
     struct TCase {
@@ -110,6 +118,7 @@ TEST(TUnicodeLines, DetectsEncodingFromFirstBytes)
         list.LoadFromBytes(c.Bytes);
         EXPECT_EQ(list.Lines, c.Lines);
         EXPECT_EQ(DecodeLfText(c.Bytes), JoinedWithLf(c.Lines));
+        EXPECT_EQ(DecodedInPlace(c.Bytes), JoinedWithLf(c.Lines));
     }
 }
 
@@ -130,7 +139,8 @@ std::string Utf16Bytes(const std::u16string& text, bool bigEndian, bool mark)
 
 // DecodeLfText moves plain units four at a time and through a buffer of 2048 units, so each
 // special unit (and a CR LF pair) is put at every offset of short texts and about the end of the
-// buffer; the line list, which reads unit by unit, gives the expected text.
+// buffer; the line list, which reads unit by unit, gives the expected text, and the decoding in
+// place (which moves units behind the byte order mark) gives the same.
 TEST(DecodeLfText, EqualsTheLineListForEveryPlaceOfABreak)
 {
     const std::u16string specials[] = {
@@ -162,7 +172,8 @@ TEST(DecodeLfText, EqualsTheLineListForEveryPlaceOfABreak)
                         TUnicodeLines list;
                         list.LoadFromBytes(bytes);
                         const std::u16string decoded = DecodeLfText(bytes);
-                        if (decoded != JoinedWithLf(list.Lines)) {
+                        if (decoded != JoinedWithLf(list.Lines) ||
+                            DecodedInPlace(bytes) != decoded) {
                             ADD_FAILURE()
                                 << "special " << testing::PrintToString(special) << " at " << at
                                 << " of " << length << (bigEndian ? " big" : " little") << " endian"
@@ -185,6 +196,11 @@ TEST(DecodeLfText, OddByteAndEmptyInput)
     EXPECT_EQ(DecodeLfText("\xFF\xFE"), u"");
     EXPECT_EQ(DecodeLfText(""), u"");
     EXPECT_EQ(DecodeLfText("\xFF\xFE\0\0a\0"s), u"");
+    EXPECT_EQ(DecodedInPlace("\xFF\xFE"
+                             "a\0b"s),
+              u"a\n");
+    EXPECT_EQ(DecodedInPlace("\xFF\xFE"), u"");
+    EXPECT_EQ(DecodedInPlace(""), u"");
 }
 
 TEST(TUnicodeLines, WritesUtf16LeWithBomAndCrLfAfterEveryLine)
