@@ -96,7 +96,7 @@ TFitTotals CheckStrings(textset::TGameTextSet& set, const textlayout::TGlyphMetr
             bytes.clear();
             // With its stop data, as the build writes it: a table without stop data fails here as
             // it fails the build.
-            set.ExportString(&bytes, set.StringRef(item, index), true);
+            set.ExportString(&bytes, set.StringView(item, index), true);
             textlayout::LayOutBytes(bytes, controls, metrics, layout);
             ++totals.Strings;
             totals.Missing += layout.Missing;

@@ -411,6 +411,8 @@ void ReadTextAsBuilt(const TCommandLine& commandLine, TConsole& console, textset
     }
     reached = TBuildInput::Text;
     set.RefuseDamagedText = true;
+    // The strings are only encoded: their texts stay where the decoded text file holds them.
+    set.KeepBlocksInText = true;
     if (haveText) {
         set.LoadTextTakingUnits(std::move(textUnits), textBytes, true);
     } else {
@@ -594,7 +596,8 @@ void EncodeTextFile(
         // The encoding itself tells which strings took the default bytes; only those are walked
         // again to name their characters.
         for (const int j : file.Defaulted) {
-            const common::UString missing = check.Unencodable(set.StringRef(i, j));
+            const common::UString missing =
+                check.Unencodable(common::UString(set.StringView(i, j)));
             if (!missing.empty()) {
                 file.Unencodable.emplace_back(j, common::Utf16ToNarrow(missing));
             }

@@ -254,7 +254,7 @@ UString TGameTextSet::GetString(int item, int index)
     return StringRef(item, index);
 }
 
-const UString& TGameTextSet::StringRef(int item, int index)
+std::pair<int, int> TGameTextSet::StoredAt(int item, int index)
 {
     if (item < 0 || item >= ItemCount()) {
         throw ECreateError("Items out of bounds! (%d/%d)", {item, ItemCount() - 1}, LogProc);
@@ -265,12 +265,12 @@ const UString& TGameTextSet::StringRef(int item, int index)
     }
     const TTextMessage& message = owner.Messages[static_cast<std::size_t>(index)];
     if (!message.Linked) {
-        return message.Text;
+        return {item, index};
     }
     const std::string& parentName = ParentNameOf(message);
     const int known = KnownParentItem(message);
-    const TTextMessage& parent = known >= 0 ? LinkedMessage(known, message.ParentIndex)
-                                            : LinkedMessage(parentName, message.ParentIndex);
+    const int parentItem = known >= 0 ? known : FindItem(parentName);
+    const TTextMessage& parent = LinkedMessage(parentItem, message.ParentIndex);
     // A text file read for a build holds no text for a linked string, so a link to one would
     // build an empty string without a word. The extract never writes such a link.
     if (parent.Linked && RefuseDamagedText) {
@@ -278,30 +278,55 @@ const UString& TGameTextSet::StringRef(int item, int index)
                            "a link!",
                            {owner.Name, index, parentName, message.ParentIndex}, LogProc);
     }
-    return parent.Text;
+    return {parentItem, message.ParentIndex};
 }
 
-const TTextMessage* TGameTextSet::PeekStoredString(int item, int index) const
+const UString& TGameTextSet::StringRef(int item, int index)
+{
+    const auto [storedItem, storedIndex] = StoredAt(item, index);
+    return Item(storedItem).Messages[static_cast<std::size_t>(storedIndex)].Text;
+}
+
+std::u16string_view TGameTextSet::StringView(int item, int index)
+{
+    const auto [storedItem, storedIndex] = StoredAt(item, index);
+    return StoredText(storedItem, storedIndex);
+}
+
+bool TGameTextSet::PeekStoredAt(int item, int index, int& storedItem, int& storedIndex) const
 {
     if (item < 0 || item >= ItemCount() || index < 0 || index >= Item(item).Count()) {
-        return nullptr;
+        return false;
     }
     const TTextMessage& message = Item(item).Messages[static_cast<std::size_t>(index)];
     if (!message.Linked) {
-        return &message;
+        storedItem = item;
+        storedIndex = index;
+        return true;
     }
     int parent = KnownParentItem(message);
     if (parent < 0) {
         const std::string& parentName = ParentNameOf(message);
         if (parentName.empty() || parentName[0] == '#') {
-            return nullptr;
+            return false;
         }
         parent = ItemNamed(parentName);
     }
     if (parent < 0 || message.ParentIndex < 0 || message.ParentIndex >= Item(parent).Count()) {
-        return nullptr;
+        return false;
     }
-    return &Item(parent).Messages[static_cast<std::size_t>(message.ParentIndex)];
+    storedItem = parent;
+    storedIndex = message.ParentIndex;
+    return true;
+}
+
+const TTextMessage* TGameTextSet::PeekStoredString(int item, int index) const
+{
+    int storedItem = 0;
+    int storedIndex = 0;
+    return PeekStoredAt(item, index, storedItem, storedIndex)
+               ? &Item(storedItem).Messages[static_cast<std::size_t>(storedIndex)]
+               : nullptr;
 }
 
 void TGameTextSet::Clear()

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace textset {
@@ -50,6 +51,10 @@ public:
     // given yet. The optimized text file's blocks add them one at a time, so that a header's count
     // reserves nothing ahead of what is read. They are neither in Messages nor in Count().
     std::int32_t Pending = 0;
+    // When the set keeps the blocks of a loaded text in it (TGameTextSet::KeepBlocksInText), the
+    // text of each string as that text holds it, by index; a string past its end has its Text.
+    // Empty otherwise.
+    std::vector<std::u16string_view> Blocks;
 
     // Appends a string holding text.
     void Add(const UString& text);
@@ -127,6 +132,11 @@ public:
     // that lives as long as that text. The string's own Text stays as it was (empty for a string
     // that plain mode adds), and every check of the loader runs as without a sink.
     std::function<void(int item, int index, std::u16string_view block)> BlockSink;
+    // When set, LoadTextTakingUnits (and LoadTextFromFile) keeps the decoded text until the next
+    // such load and leaves each string's text in it (TGameText::Blocks) instead of copying it
+    // into the string's Text, which stays empty: a build that only encodes the strings then
+    // holds a big text once. StringView and StoredText give the texts either way.
+    bool KeepBlocksInText = false;
 
     // Installs logProc, the byte mask "{%2x}" and the default structure strings. The coding
     // table itself is loaded later with LoadTableFromFile.
@@ -169,10 +179,24 @@ public:
     // The same text without a copy; valid until the set changes. With RefuseDamagedText, a link
     // to a string that is itself a link is an error.
     const UString& StringRef(int item, int index);
+    // The same, or the block in the kept text that holds it; errors as StringRef's.
+    std::u16string_view StringView(int item, int index);
+    // The text string index of item holds, in its block of the kept text or its Text; a link is
+    // not followed. The caller passes valid indices.
+    std::u16string_view StoredText(int item, int index) const
+    {
+        const TGameText& owner = Item(item);
+        const auto at = static_cast<std::size_t>(index);
+        return at < owner.Blocks.size() ? owner.Blocks[at]
+                                        : std::u16string_view(owner.Messages[at].Text);
+    }
     // The string whose Text StringRef gives for string index of item, or nullptr where StringRef
     // would fail or the parent is named by number. Logs nothing, so that loops may look strings
     // up ahead of their turn and fetch them into the cache.
     const TTextMessage* PeekStoredString(int item, int index) const;
+    // The item and index of that string, in storedItem and storedIndex; false where
+    // PeekStoredString gives nullptr.
+    bool PeekStoredAt(int item, int index, int& storedItem, int& storedIndex) const;
     void Clear();
 
     int ItemCount() const { return static_cast<int>(FItems.size()); }
@@ -244,6 +268,8 @@ public:
 
 private:
     TGameTextArray FItems;
+    // The text the items' Blocks are views into (KeepBlocksInText).
+    UString FBlockText;
     // Where AddString decodes before the text gets its own string.
     UString FDecodeBuffer;
     // First index of every name, for FindItem; extended as items are added.
@@ -273,6 +299,8 @@ private:
     const TTextMessage& LinkedMessage(const std::string& parentName, int index);
     const TTextMessage& LinkedMessage(int parentItem, int index);
     const UString& LinkedTextRef(const std::string& parentName, int index);
+    // The item and index whose stored text StringRef gives, with its errors.
+    std::pair<int, int> StoredAt(int item, int index);
     // Refuses a text holding U+0000; returns at least the UTF-16 units of the text file.
     std::int64_t CheckTextsForSaving();
     void LoadHeader(const UString& header, int headerPos, int& pos, const UString& content,

@@ -120,18 +120,31 @@ std::size_t BuildMessageFile(TGameTextSet& set, common::TByteArray& buffer, int 
     constexpr std::size_t StringAhead = 16;
     constexpr std::size_t TextAhead = 8;
     static_assert(TextAhead < StringAhead);
-    const TTextMessage* ahead[StringAhead] = {};
+    // Where each string of the ring is stored; Item is -1 where it cannot be looked up.
+    struct TStored {
+        int Item = -1;
+        int Index = 0;
+    };
+    TStored ahead[StringAhead] = {};
     auto fetchString = [&set, &ahead, item, entries](std::size_t i) {
-        const TTextMessage* stored =
-            i < entries ? set.PeekStoredString(item, static_cast<int>(i)) : nullptr;
-        ahead[i % StringAhead] = stored;
-        if (stored != nullptr) {
-            common::Prefetch(stored);
+        TStored& stored = ahead[i % StringAhead];
+        if (i >= entries ||
+            !set.PeekStoredAt(item, static_cast<int>(i), stored.Item, stored.Index)) {
+            stored.Item = -1;
+            return;
+        }
+        const TGameText& storedItem = set.Item(stored.Item);
+        const auto at = static_cast<std::size_t>(stored.Index);
+        if (at < storedItem.Blocks.size()) {
+            common::Prefetch(&storedItem.Blocks[at]);
+        } else {
+            common::Prefetch(&storedItem.Messages[at]);
         }
     };
-    auto fetchText = [&ahead](std::size_t i) {
-        if (const TTextMessage* stored = ahead[i % StringAhead]) {
-            common::Prefetch(stored->Text.data());
+    auto fetchText = [&set, &ahead](std::size_t i) {
+        const TStored& stored = ahead[i % StringAhead];
+        if (stored.Item >= 0) {
+            common::Prefetch(set.StoredText(stored.Item, stored.Index).data());
         }
     };
     for (std::size_t i = 0; i < StringAhead; ++i) {
@@ -165,7 +178,7 @@ std::size_t BuildMessageFile(TGameTextSet& set, common::TByteArray& buffer, int 
         WriteWord(buffer, entry + 4, buffer.size());
         WriteWord(buffer, entry + 12, buffer.size());
         bool usedDefault = false;
-        set.ExportString(&buffer, set.StringRef(item, static_cast<int>(i)), true, &usedDefault);
+        set.ExportString(&buffer, set.StringView(item, static_cast<int>(i)), true, &usedDefault);
         if (usedDefault && defaulted != nullptr) {
             defaulted->push_back(static_cast<int>(i));
         }

@@ -24,6 +24,20 @@ using common::ECreateError;
 
 namespace {
 
+// Leaves string index of item in block of the text the set keeps.
+void KeepBlock(TGameText& item, int index, std::u16string_view block)
+{
+    const auto at = static_cast<std::size_t>(index);
+    if (item.Blocks.size() <= at) {
+        item.Blocks.resize(std::max(at + 1, item.Messages.size()));
+    }
+    item.Blocks[at] = block;
+}
+
+} // namespace
+
+namespace {
+
 // True when s holds sub at the 1-based position pos; a comparison that would run past the end
 // does not match.
 bool StartsAt(const UString& s, int pos, const UString& sub)
@@ -344,7 +358,17 @@ void TGameTextSet::LoadTextFromFile(const std::string& fileName, bool optimized)
 
 void TGameTextSet::LoadTextTakingUnits(std::u16string units, std::size_t byteCount, bool optimized)
 {
-    LoadLfText(common::DecodeLfTextInPlace(std::move(units), byteCount), optimized);
+    UString text = common::DecodeLfTextInPlace(std::move(units), byteCount);
+    if (!KeepBlocksInText) {
+        LoadLfText(text, optimized);
+        return;
+    }
+    // The blocks of an earlier text go with it.
+    for (const auto& item : FItems) {
+        item->Blocks.clear();
+    }
+    FBlockText = std::move(text);
+    LoadLfText(FBlockText, optimized);
 }
 
 void TGameTextSet::LoadTextFromBytes(std::string_view bytes, bool optimized)
@@ -523,6 +547,8 @@ void TGameTextSet::LoadItem(const UString& text, int& pos, int item, bool optimi
         return;
     }
     const int endLength = static_cast<int>(StringsEndDelimiter.size());
+    // Only the text the set keeps outlives the load for its blocks to stay in it.
+    const bool keep = KeepBlocksInText && &text == &FBlockText;
     int last = -1;
     while (pos < length) {
         if (length - pos < endLength) {
@@ -561,12 +587,17 @@ void TGameTextSet::LoadItem(const UString& text, int& pos, int item, bool optimi
             }
             if (BlockSink) {
                 BlockSink(item, last, block);
+            } else if (keep) {
+                KeepBlock(Item(item), last, block);
             } else {
                 Item(item).Messages[static_cast<std::size_t>(last)].Text = block;
             }
         } else if (BlockSink) {
             AddString(item, UString());
             BlockSink(item, Item(item).Count() - 1, block);
+        } else if (keep) {
+            AddString(item, UString());
+            KeepBlock(Item(item), Item(item).Count() - 1, block);
         } else {
             AddString(item, UString(block));
         }

@@ -279,6 +279,65 @@ TEST_F(TextLoadTest, OptimizedLoadingFillsTheUnlinkedStrings)
     }
 }
 
+// Every string's text (a linked one's through its link), by item.
+std::vector<std::vector<UString>> ViewedTexts(TGameTextSet& set)
+{
+    std::vector<std::vector<UString>> texts(static_cast<std::size_t>(set.ItemCount()));
+    for (int i = 0; i < set.ItemCount(); ++i) {
+        for (int j = 0; j < set.Item(i).Count(); ++j) {
+            texts[static_cast<std::size_t>(i)].emplace_back(set.StringView(i, j));
+        }
+    }
+    return texts;
+}
+
+// A build keeps the decoded text and leaves the strings in it: it must read the texts a copying
+// load reads, plain and optimized (links to strings on either side of the item), also after a
+// second text has replaced the first.
+TEST_F(TextLoadTest, KeptBlocksGiveTheTextsOfACopyingLoad)
+{
+    AddItem("a.msg", {u"one", u"two\nlines", u"", u"three\r"});
+    AddItem("b.msg", {u"one", u"four"});
+    AddItem("c.msg", {});
+    // The plain texts, then the optimized ones, each a first and a second.
+    std::u16string texts[2][2];
+    std::string optimData;
+    for (const bool optimized : {false, true}) {
+        if (optimized) {
+            Set.Optimize(nullptr);
+            optimData = Set.SaveOptimDataToBytes();
+        }
+        Set.Item(1).Messages[1].Text = u"four";
+        texts[optimized][0] = Set.SaveTextToUnits();
+        Set.Item(1).Messages[1].Text = u"four, changed";
+        texts[optimized][1] = Set.SaveTextToUnits();
+    }
+
+    for (const bool optimized : {false, true}) {
+        SCOPED_TRACE(optimized ? "optimized" : "plain");
+        TGameTextSet copied(nullptr);
+        TGameTextSet kept(nullptr);
+        kept.KeepBlocksInText = true;
+        for (const std::u16string* text : {&texts[optimized][0], &texts[optimized][1]}) {
+            for (TGameTextSet* set : {&copied, &kept}) {
+                if (optimized) {
+                    set->LoadOptimDataFromBytes(optimData);
+                }
+                set->LoadTextTakingUnits(*text, 2 * text->size(), optimized);
+            }
+            EXPECT_EQ(ViewedTexts(kept), ViewedTexts(copied));
+            ASSERT_EQ(kept.ItemCount(), 3);
+            EXPECT_EQ(UString(kept.StringView(1, 1)),
+                      text == &texts[optimized][0] ? u"four" : u"four, changed");
+            for (const auto& item : kept.Items()) {
+                for (const TTextMessage& message : item->Messages) {
+                    EXPECT_TRUE(message.Text.empty()) << item->Name;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(TextLoadTest, EmptyStructureStringsStopLoading)
 {
     Set.StringsEndDelimiter.clear();
