@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -136,17 +138,35 @@ public:
         }
     }
 
-    // Reads the files as the build does, after EncodeOwnTexts; false when the build would
-    // refuse them. lfText must stay while the read-back set is asked about its strings.
+    // Reads the optimize data as the build does, once; a failure is kept for Load.
+    void LoadOptimData(std::string_view optimData)
+    {
+        if (FOptimData != TOptimData::NotRead) {
+            return;
+        }
+        try {
+            // Every unlinked string has one block in the text, so the set's strings bound what
+            // the headers may count.
+            FBack.LoadOptimDataFromBytes(optimData, FStringCount);
+            FOptimData = TOptimData::Read;
+        } catch (const std::exception&) {
+            FOptimData = TOptimData::Refused;
+        }
+    }
+
+    // Reads the files as the build does, after EncodeOwnTexts (and LoadOptimData, when it was
+    // called); false when the build would refuse them. lfText must stay while the read-back set
+    // is asked about its strings.
     bool Load(const UString& lfText, bool optimized, std::string_view optimData)
     {
         FText = &lfText;
-        try {
-            if (optimized) {
-                // Every unlinked string has one block in the text, so the set's strings bound
-                // what the headers may count.
-                FBack.LoadOptimDataFromBytes(optimData, FStringCount);
+        if (optimized) {
+            LoadOptimData(optimData);
+            if (FOptimData == TOptimData::Refused) {
+                return false;
             }
+        }
+        try {
             FBack.LoadLfText(lfText, optimized);
         } catch (const std::exception&) {
             return false;
@@ -165,6 +185,14 @@ public:
     }
 
     int Count(int backItem) const { return FBack.Item(backItem).Count(); }
+
+    // Builds the lookups that encoding makes on first use, so that several threads may then
+    // encode with the read-back set at once.
+    void ReadyToEncode()
+    {
+        common::TByteArray none;
+        FBack.ExportString(&none, std::u16string_view(), false);
+    }
 
     // Where the text the build encodes for string index of backItem is kept: the string itself
     // or its parent. Item is -1 where a link leads nowhere or names its item by number, which
@@ -196,9 +224,10 @@ public:
 
     // Whether string index of backItem (kept in slot, from Resolve), as the build encodes it,
     // gives original. readBack gets the text the build encodes for it; it stays empty when the
-    // build has none (a link to a missing string) or cannot encode it.
+    // build has none (a link to a missing string) or cannot encode it. encoded is the caller's
+    // room for the encoding, one per thread; nothing else here changes, and nothing is logged.
     bool ComesBack(int backItem, int index, TSlot slot, std::string_view original,
-                   std::optional<std::u16string_view>& readBack)
+                   std::optional<std::u16string_view>& readBack, common::TByteArray& encoded)
     {
         try {
             if (slot.Item < 0) {
@@ -213,9 +242,9 @@ public:
                 return (bytes.data() == original.data() && bytes.size() == original.size()) ||
                        bytes == original;
             }
-            FBytes.clear();
-            FBack.ExportString(&FBytes, *readBack, true);
-            return SameBytes(original, FBytes);
+            encoded.clear();
+            FBack.ExportString(&encoded, *readBack, true);
+            return SameBytes(original, encoded);
         } catch (const std::exception&) {
             readBack.reset();
             return false;
@@ -244,7 +273,7 @@ public:
 private:
     // The string whose stored text the build encodes for string index of item: the string
     // itself, or the one it links to (a link is not followed further). Throws when the link
-    // leads nowhere.
+    // leads nowhere; the read-back set has no log to write that to.
     std::pair<int, int> StoredAt(int item, int index)
     {
         const TTextMessage& message = FBack.Item(item).Messages[static_cast<std::size_t>(index)];
@@ -315,12 +344,14 @@ private:
 
     static constexpr int Unknown = -2;
     static constexpr int None = -1;
+    enum class TOptimData { NotRead, Read, Refused };
 
     TGameTextSet FBack;
     const TGameTextSet& FSet;
     const UString* FText = nullptr;
     const std::vector<std::vector<std::string_view>>& FOriginals;
     const std::int64_t FStringCount;
+    TOptimData FOptimData = TOptimData::NotRead;
     // Per item of the set that is the first of its name: whether each string's own text is known
     // to encode to its original bytes (false for a linked string, which is not encoded).
     std::vector<std::vector<bool>> FEncodesBack;
@@ -332,6 +363,124 @@ private:
     std::vector<int> FOriginalOf;
     common::TByteArray FBytes;
 };
+
+namespace {
+
+// The text a string of set keeps for the build, found the way StringRef finds it, where that
+// cannot fail and so log nothing; else nullptr.
+const UString* QuietStringRef(const TGameTextSet& set, int item, int index)
+{
+    const TTextMessage* stored = set.PeekStoredString(item, index);
+    if (stored == nullptr || (stored->Linked && set.RefuseDamagedText)) {
+        return nullptr;
+    }
+    return &stored->Text;
+}
+
+// Compares the strings of the set's items from up to to with what comes back, adding the lost
+// ones to lost in item and string order; bytes is this thread's room for encoding. Returns to, or,
+// when quiet, the item at which it stopped before the end: where stop was set, or where a lost
+// string's text could only be had through the set's log (or anything failed). The caller then
+// compares that item and those after it again, loudly. Items are independent of each other, so
+// ranges of them may be compared on several threads.
+int CompareItems(TGameTextSet& set, const std::vector<std::vector<std::string_view>>& originals,
+                 TReadBack& back, bool readable, int from, int to, common::TByteArray& bytes,
+                 std::vector<TLostString>& lost, bool quiet, const std::atomic<bool>* stop)
+{
+    for (int i = from; i < to; ++i) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+            return i;
+        }
+        const std::size_t itemStart = lost.size();
+        try {
+            const TGameText& item = set.Item(i);
+            const std::vector<std::string_view>& itemOriginals =
+                originals[static_cast<std::size_t>(i)];
+            const int backItem = readable ? back.BackItem(item.Name) : -1;
+            // Once a string breaks the text file's structure, the later strings of its item are
+            // read from the wrong places: a loss among them is blamed on the break.
+            bool broken = false;
+            const int count = std::min(item.Count(), static_cast<int>(itemOriginals.size()));
+            // Strings are resolved a few ahead of their turn and what they read is fetched in two
+            // steps, so that the memory of linked strings does not keep the loop waiting.
+            constexpr int Ahead = 16;
+            constexpr int Near = 8;
+            std::array<TReadBack::TSlot, 2 * Ahead> slots;
+            auto slot = [&slots](int j) -> TReadBack::TSlot& {
+                return slots[static_cast<std::size_t>(j % (2 * Ahead))];
+            };
+            auto resolve = [&](int j) {
+                if (backItem >= 0 && j < count) {
+                    slot(j) = back.Resolve(backItem, j);
+                    back.Fetch(slot(j), true);
+                }
+            };
+            auto fetchNear = [&](int j) {
+                if (backItem >= 0 && j < count) {
+                    back.Fetch(slot(j), false);
+                }
+            };
+            for (int j = 0; j < Ahead; ++j) {
+                resolve(j);
+            }
+            for (int j = 0; j < Near; ++j) {
+                fetchNear(j);
+            }
+            for (int j = 0; j < count; ++j) {
+                resolve(j + Ahead);
+                fetchNear(j + Near);
+                std::optional<std::u16string_view> readBack;
+                if (backItem >= 0 && j < back.Count(backItem) &&
+                    back.ComesBack(backItem, j, slot(j), itemOriginals[static_cast<std::size_t>(j)],
+                                   readBack, bytes)) {
+                    continue;
+                }
+                const UString* text = quiet ? QuietStringRef(set, i, j) : &set.StringRef(i, j);
+                if (text == nullptr) {
+                    lost.resize(itemStart);
+                    return i;
+                }
+                std::string reason =
+                    LostReason(set, *text, broken ? std::nullopt : readBack, readable);
+                broken = broken || reason.find("text file") != std::string::npos;
+                lost.push_back({i, j, std::move(reason)});
+            }
+        } catch (...) {
+            if (!quiet) {
+                throw;
+            }
+            lost.resize(itemStart);
+            return i;
+        }
+    }
+    return to;
+}
+
+// Sets a flag when it goes out of scope and waits for a task, however the scope ends, so that a
+// task started beside ends before what it uses goes.
+class TStopAndWait {
+public:
+    TStopAndWait(std::atomic<bool>& stop, std::future<void>& task)
+        : FStop(stop)
+        , FTask(task)
+    {
+    }
+    ~TStopAndWait()
+    {
+        FStop = true;
+        if (FTask.valid()) {
+            FTask.wait();
+        }
+    }
+    TStopAndWait(const TStopAndWait&) = delete;
+    TStopAndWait& operator=(const TStopAndWait&) = delete;
+
+private:
+    std::atomic<bool>& FStop;
+    std::future<void>& FTask;
+};
+
+} // namespace
 
 TRoundTrip::TRoundTrip(TGameTextSet& set,
                        const std::vector<std::vector<std::string_view>>& originals)
@@ -348,62 +497,66 @@ void TRoundTrip::EncodeOwnTexts()
     FReadBack->EncodeOwnTexts();
 }
 
-std::vector<TLostString> TRoundTrip::Check(const UString& lfText, bool optimized,
-                                           std::string_view optimData)
+void TRoundTrip::LoadOptimData(std::string_view optimData)
 {
-    TGameTextSet& set = FSet;
-    const std::vector<std::vector<std::string_view>>& originals = FOriginals;
+    FReadBack->LoadOptimData(optimData);
+}
+
+std::vector<TLostString> TRoundTrip::Check(const UString& lfText, bool optimized,
+                                           std::string_view optimData, const TRunBeside& beside)
+{
     TReadBack& back = *FReadBack;
     const bool readable = back.Load(lfText, optimized, optimData);
+    const int items =
+        static_cast<int>(std::min(static_cast<std::size_t>(FSet.ItemCount()), FOriginals.size()));
     std::vector<TLostString> lost;
-    for (int i = 0; i < set.ItemCount() && static_cast<std::size_t>(i) < originals.size(); ++i) {
-        const TGameText& item = set.Item(i);
-        const std::vector<std::string_view>& itemOriginals = originals[static_cast<std::size_t>(i)];
-        const int backItem = readable ? back.BackItem(item.Name) : -1;
-        // Once a string breaks the text file's structure, the later strings of its item are
-        // read from the wrong places: a loss among them is blamed on the break.
-        bool broken = false;
-        const int count = std::min(item.Count(), static_cast<int>(itemOriginals.size()));
-        // Strings are resolved a few ahead of their turn and what they read is fetched in two
-        // steps, so that the memory of linked strings does not keep the loop waiting.
-        constexpr int Ahead = 16;
-        constexpr int Near = 8;
-        std::array<TReadBack::TSlot, 2 * Ahead> slots;
-        auto slot = [&slots](int j) -> TReadBack::TSlot& {
-            return slots[static_cast<std::size_t>(j % (2 * Ahead))];
-        };
-        auto resolve = [&](int j) {
-            if (backItem >= 0 && j < count) {
-                slot(j) = back.Resolve(backItem, j);
-                back.Fetch(slot(j), true);
-            }
-        };
-        auto fetchNear = [&](int j) {
-            if (backItem >= 0 && j < count) {
-                back.Fetch(slot(j), false);
-            }
-        };
-        for (int j = 0; j < Ahead; ++j) {
-            resolve(j);
+    common::TByteArray bytes;
+    if (!beside || items < 2) {
+        CompareItems(FSet, FOriginals, back, readable, 0, items, bytes, lost, false, nullptr);
+        return lost;
+    }
+    // The items are cut where about half the strings lie before them.
+    std::int64_t total = 0;
+    for (int i = 0; i < items; ++i) {
+        total += std::min(FSet.Item(i).Count(),
+                          static_cast<int>(FOriginals[static_cast<std::size_t>(i)].size()));
+    }
+    int half = 0;
+    for (std::int64_t before = 0; half < items && 2 * before < total; ++half) {
+        before += std::min(FSet.Item(half).Count(),
+                           static_cast<int>(FOriginals[static_cast<std::size_t>(half)].size()));
+    }
+    back.ReadyToEncode();
+    // The later half is compared quietly, so that whatever the set would log is logged here, in
+    // order, when this thread compares those items again.
+    std::vector<TLostString> laterLost;
+    common::TByteArray laterBytes;
+    int laterStop = half;
+    std::atomic<bool> stop(false);
+    std::future<void> later;
+    {
+        const TStopAndWait wait(stop, later);
+        try {
+            later = beside([&] {
+                laterStop = CompareItems(FSet, FOriginals, back, readable, half, items, laterBytes,
+                                         laterLost, true, &stop);
+            });
+        } catch (const std::exception&) {
+            // Without a task beside, this thread compares every item.
         }
-        for (int j = 0; j < Near; ++j) {
-            fetchNear(j);
-        }
-        for (int j = 0; j < count; ++j) {
-            resolve(j + Ahead);
-            fetchNear(j + Near);
-            std::optional<std::u16string_view> readBack;
-            if (backItem >= 0 && j < back.Count(backItem) &&
-                back.ComesBack(backItem, j, slot(j), itemOriginals[static_cast<std::size_t>(j)],
-                               readBack)) {
-                continue;
+        CompareItems(FSet, FOriginals, back, readable, 0, half, bytes, lost, false, nullptr);
+        if (later.valid()) {
+            try {
+                later.get();
+            } catch (const std::exception&) {
+                // The task sets what it found in one go once it is done, so whatever it left
+                // undone is compared below.
             }
-            std::string reason =
-                LostReason(set, set.StringRef(i, j), broken ? std::nullopt : readBack, readable);
-            broken = broken || reason.find("text file") != std::string::npos;
-            lost.push_back({i, j, std::move(reason)});
         }
     }
+    lost.insert(lost.end(), std::make_move_iterator(laterLost.begin()),
+                std::make_move_iterator(laterLost.end()));
+    CompareItems(FSet, FOriginals, back, readable, laterStop, items, bytes, lost, false, nullptr);
     return lost;
 }
 
