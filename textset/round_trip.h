@@ -21,8 +21,8 @@ struct TLostString {
 
 class TReadBack;
 
-// Starts work beside the calling thread and gives what to wait for it by; it may as well leave
-// the work to the wait (a deferred future).
+// Starts work beside the calling thread and gives what to wait for it by. It may as well leave
+// the work to the wait (a deferred future), or throw, and the calling thread does the work.
 using TRunBeside = std::function<std::future<void>(std::function<void()> work)>;
 
 // The round trip of FindLostStrings in steps, so that the first may run on another thread while
