@@ -549,8 +549,8 @@ std::vector<TLostString> TRoundTrip::Check(const UString& lfText, bool optimized
             try {
                 later.get();
             } catch (const std::exception&) {
-                // The task sets what it found in one go once it is done, so whatever it left
-                // undone is compared below.
+                // The quiet comparison throws nothing, so a task that failed either never began
+                // it (laterStop is still half) or ended it; what is left is compared below.
             }
         }
     }
