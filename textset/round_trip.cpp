@@ -377,20 +377,16 @@ const UString* QuietStringRef(const TGameTextSet& set, int item, int index)
     return &stored->Text;
 }
 
-// Compares the strings of the set's items from up to to with what comes back, adding the lost
-// ones to lost in item and string order; bytes is this thread's room for encoding. Returns to, or,
-// when quiet, the item at which it stopped before the end: where stop was set, or where a lost
-// string's text could only be had through the set's log (or anything failed). The caller then
-// compares that item and those after it again, loudly. Items are independent of each other, so
-// ranges of them may be compared on several threads.
-int CompareItems(TGameTextSet& set, const std::vector<std::vector<std::string_view>>& originals,
-                 TReadBack& back, bool readable, int from, int to, common::TByteArray& bytes,
-                 std::vector<TLostString>& lost, bool quiet, const std::atomic<bool>* stop)
+// Compares the strings of the set's item i with what comes back, adding the lost ones to lost in
+// string order; bytes is this thread's room for encoding. When quiet, gives up (adding nothing)
+// where a lost string's text could only be had through the set's log, or anything failed: the
+// caller then compares the item loudly, on its own thread. Items are independent of each other,
+// so that several threads may compare items at once.
+bool CompareItem(TGameTextSet& set, const std::vector<std::vector<std::string_view>>& originals,
+                 TReadBack& back, bool readable, int i, common::TByteArray& bytes,
+                 std::vector<TLostString>& lost, bool quiet)
 {
-    for (int i = from; i < to; ++i) {
-        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
-            return i;
-        }
+    {
         const std::size_t itemStart = lost.size();
         try {
             const TGameText& item = set.Item(i);
@@ -438,7 +434,7 @@ int CompareItems(TGameTextSet& set, const std::vector<std::vector<std::string_vi
                 const UString* text = quiet ? QuietStringRef(set, i, j) : &set.StringRef(i, j);
                 if (text == nullptr) {
                     lost.resize(itemStart);
-                    return i;
+                    return false;
                 }
                 std::string reason =
                     LostReason(set, *text, broken ? std::nullopt : readBack, readable);
@@ -450,10 +446,10 @@ int CompareItems(TGameTextSet& set, const std::vector<std::vector<std::string_vi
                 throw;
             }
             lost.resize(itemStart);
-            return i;
+            return false;
         }
     }
-    return to;
+    return true;
 }
 
 // Sets a flag when it goes out of scope and waits for a task, however the scope ends, so that a
@@ -478,6 +474,58 @@ public:
 private:
     std::atomic<bool>& FStop;
     std::future<void>& FTask;
+};
+
+// The items not yet taken, [first, last), which two threads take from either end.
+class TItemEnds {
+public:
+    explicit TItemEnds(int items)
+        : FEnds(Pack(0, items))
+    {
+    }
+
+    // The first item left, or -1 when none is.
+    int TakeFirst()
+    {
+        std::uint64_t ends = FEnds.load();
+        do {
+            if (First(ends) >= Last(ends)) {
+                return -1;
+            }
+        } while (!FEnds.compare_exchange_weak(ends, Pack(First(ends) + 1, Last(ends))));
+        return First(ends);
+    }
+
+    // The last item left, or -1 when none is.
+    int TakeLast()
+    {
+        std::uint64_t ends = FEnds.load();
+        do {
+            if (First(ends) >= Last(ends)) {
+                return -1;
+            }
+        } while (!FEnds.compare_exchange_weak(ends, Pack(First(ends), Last(ends) - 1)));
+        return Last(ends) - 1;
+    }
+
+    // Leaves the item TakeLast gave last to TakeFirst; the one that calls TakeLast only.
+    void GiveBackLast()
+    {
+        std::uint64_t ends = FEnds.load();
+        while (!FEnds.compare_exchange_weak(ends, Pack(First(ends), Last(ends) + 1))) {
+        }
+    }
+
+private:
+    static std::uint64_t Pack(int first, int last)
+    {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32 |
+               static_cast<std::uint32_t>(last);
+    }
+    static int First(std::uint64_t ends) { return static_cast<int>(ends >> 32); }
+    static int Last(std::uint64_t ends) { return static_cast<int>(ends & 0xFFFFFFFFU); }
+
+    std::atomic<std::uint64_t> FEnds;
 };
 
 } // namespace
@@ -512,51 +560,58 @@ std::vector<TLostString> TRoundTrip::Check(const UString& lfText, bool optimized
     std::vector<TLostString> lost;
     common::TByteArray bytes;
     if (!beside || items < 2) {
-        CompareItems(FSet, FOriginals, back, readable, 0, items, bytes, lost, false, nullptr);
+        for (int i = 0; i < items; ++i) {
+            CompareItem(FSet, FOriginals, back, readable, i, bytes, lost, false);
+        }
         return lost;
     }
-    // The items are cut where about half the strings lie before them.
-    std::int64_t total = 0;
-    for (int i = 0; i < items; ++i) {
-        total += std::min(FSet.Item(i).Count(),
-                          static_cast<int>(FOriginals[static_cast<std::size_t>(i)].size()));
-    }
-    int half = 0;
-    for (std::int64_t before = 0; half < items && 2 * before < total; ++half) {
-        before += std::min(FSet.Item(half).Count(),
-                           static_cast<int>(FOriginals[static_cast<std::size_t>(half)].size()));
-    }
     back.ReadyToEncode();
-    // The later half is compared quietly, so that whatever the set would log is logged here, in
-    // order, when this thread compares those items again.
+    // This thread takes the items from the first on, the task beside from the last back, one at a
+    // time, until they meet: later items link more often and take longer, so neither thread may
+    // be given a fixed half. The task compares quietly and hands back an item it gives up on,
+    // so that whatever the set would log is logged here, in order.
+    TItemEnds ends(items);
     std::vector<TLostString> laterLost;
     common::TByteArray laterBytes;
-    int laterStop = half;
     std::atomic<bool> stop(false);
     std::future<void> later;
     {
         const TStopAndWait wait(stop, later);
         try {
             later = beside([&] {
-                laterStop = CompareItems(FSet, FOriginals, back, readable, half, items, laterBytes,
-                                         laterLost, true, &stop);
+                for (int i = 0;
+                     !stop.load(std::memory_order_relaxed) && (i = ends.TakeLast()) >= 0;) {
+                    if (!CompareItem(FSet, FOriginals, back, readable, i, laterBytes, laterLost,
+                                     true)) {
+                        ends.GiveBackLast();
+                        break;
+                    }
+                }
             });
         } catch (const std::exception&) {
             // Without a task beside, this thread compares every item.
         }
-        CompareItems(FSet, FOriginals, back, readable, 0, half, bytes, lost, false, nullptr);
+        for (int i = 0; (i = ends.TakeFirst()) >= 0;) {
+            CompareItem(FSet, FOriginals, back, readable, i, bytes, lost, false);
+        }
         if (later.valid()) {
             try {
                 later.get();
             } catch (const std::exception&) {
-                // The quiet comparison throws nothing, so a task that failed either never began
-                // it (laterStop is still half) or ended it; what is left is compared below.
+                // The quiet comparison throws nothing, so a task that failed took no item it did
+                // not compare or give back.
             }
         }
     }
+    // What the task gave back, or took and never compared, comes between the two ranges.
+    for (int i = 0; (i = ends.TakeFirst()) >= 0;) {
+        CompareItem(FSet, FOriginals, back, readable, i, bytes, lost, false);
+    }
+    // The task's items came last first, each one's strings in order.
+    std::stable_sort(laterLost.begin(), laterLost.end(),
+                     [](const TLostString& a, const TLostString& b) { return a.Item < b.Item; });
     lost.insert(lost.end(), std::make_move_iterator(laterLost.begin()),
                 std::make_move_iterator(laterLost.end()));
-    CompareItems(FSet, FOriginals, back, readable, laterStop, items, bytes, lost, false, nullptr);
     return lost;
 }
 

@@ -11,7 +11,8 @@
 namespace textset::test {
 namespace {
 
-// The ways a caller may give the round trip a second thread: a real one, a task left to the wait
+// The ways a caller may give the round trip a second thread: a real one, one that is done before
+// the caller goes on (so that it surely takes its share of a small set), a task left to the wait
 // (where the system has no thread to give), and none at all.
 struct TBesideCase {
     const char* Label;
@@ -24,6 +25,13 @@ const std::vector<TBesideCase>& BesideCases()
         {"thread",
          [](std::function<void()> work) {
              return std::async(std::launch::async, std::move(work));
+         }},
+        {"done first",
+         [](std::function<void()> work) {
+             work();
+             std::promise<void> done;
+             done.set_value();
+             return done.get_future();
          }},
         {"deferred",
          [](std::function<void()> work) {
@@ -136,8 +144,9 @@ TEST_F(RoundTripTest, ComparingBesideGivesTheSameLossesInTheSameOrder)
         SCOPED_TRACE(optimized ? "optimized" : "plain");
         if (optimized) {
             Set.Optimize(nullptr);
-            // A link that names its parent by number.
-            Set.SetLink(4, 20, "#2", 20);
+            // A link that names its parent by number, early enough that the task beside
+            // compares several items before it.
+            Set.SetLink(1, 20, "#2", 20);
         }
         MakeOriginals({{{1, 7}, "\x80"}, {{4, 30}, "\x80"}});
         const std::string text = Set.SaveTextToBytes();
