@@ -359,7 +359,7 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         const common::UString lfText = common::DecodeLfText(text);
         std::string().swap(text);
         prepared.get();
-        // The round trip compares half of the strings on the second thread.
+        // The round trip shares the strings' comparison with the second thread.
         const auto beside = [](std::function<void()> work) { return Beside(std::move(work)); };
         WarnAboutStringsThatDoNotComeBack(
             set, roundTrip.Check(lfText, optimizing, optimData, beside), console);

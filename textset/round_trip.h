@@ -43,8 +43,8 @@ public:
     // refuse the data, Check finds the set unreadable. Check must then be given the same data.
     void LoadOptimData(std::string_view optimData);
     // lfText as common::DecodeLfText gives the text file's bytes; after EncodeOwnTexts. With
-    // beside, the later half of the set's strings is compared on the thread it gives while this
-    // one compares the first; the result is the same as without it, and only this thread logs.
+    // beside, the thread it gives compares items from the last back while this one compares
+    // them from the first on; the result is the same as without it, and only this thread logs.
     std::vector<TLostString> Check(const UString& lfText, bool optimized,
                                    std::string_view optimData,
                                    const TRunBeside& beside = TRunBeside());
