@@ -9,6 +9,8 @@
 #include "textset/round_trip.h"
 
 #include <algorithm>
+#include <functional>
+#include <future>
 #include <set>
 #include <string>
 #include <string_view>
@@ -148,6 +150,24 @@ inline void CheckLostStrings(textset::TGameTextSet& set, bool optimized,
     for (std::size_t k = 0; k < lost.size(); ++k) {
         FUZZ_CHECK(lost[k].Item == expected[k].first && lost[k].Index == expected[k].second);
         FUZZ_CHECK(!lost[k].Reason.empty());
+    }
+
+    // The round trip as the extract runs it, the optimize data read first and the later half of
+    // the items compared apart (here when waited for), finds the same strings for the same
+    // reasons.
+    textset::TRoundTrip roundTrip(set, originals);
+    roundTrip.EncodeOwnTexts();
+    if (optimized) {
+        roundTrip.LoadOptimData(optimData);
+    }
+    const std::vector<textset::TLostString> halves = roundTrip.Check(
+        common::DecodeLfText(text), optimized, optimData, [](std::function<void()> work) {
+            return std::async(std::launch::deferred, std::move(work));
+        });
+    FUZZ_CHECK(halves.size() == lost.size());
+    for (std::size_t k = 0; k < lost.size(); ++k) {
+        FUZZ_CHECK(halves[k].Item == lost[k].Item && halves[k].Index == lost[k].Index &&
+                   halves[k].Reason == lost[k].Reason);
     }
 }
 

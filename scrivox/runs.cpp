@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string_view>
@@ -342,9 +343,15 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
             }
         }
         // While this thread makes, stages and decodes the text file, another encodes every string
-        // from its own text as the build will, for the round trip.
+        // from its own text as the build will and reads the optimize data back, for the round
+        // trip.
         textset::TRoundTrip roundTrip(set, originals);
-        std::future<void> prepared = Beside([&] { roundTrip.EncodeOwnTexts(); });
+        std::future<void> prepared = Beside([&] {
+            roundTrip.EncodeOwnTexts();
+            if (optimizing) {
+                roundTrip.LoadOptimData(optimData);
+            }
+        });
         std::u16string text = set.SaveTextToUnits();
         replacement.Stage(commandLine.Text, common::UnitBytes(text));
         // The round trip reads the text as the build decodes it, decoded where the file's units
@@ -352,8 +359,10 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         const std::size_t textBytes = 2 * text.size();
         const common::UString lfText = common::DecodeLfTextInPlace(std::move(text), textBytes);
         prepared.get();
-        WarnAboutStringsThatDoNotComeBack(set, roundTrip.Check(lfText, optimizing, optimData),
-                                          console);
+        // The round trip shares the strings' comparison with the second thread.
+        const auto beside = [](std::function<void()> work) { return Beside(std::move(work)); };
+        WarnAboutStringsThatDoNotComeBack(
+            set, roundTrip.Check(lfText, optimizing, optimData, beside), console);
         replacement.Commit();
     }
     console.WriteLine("Done!");

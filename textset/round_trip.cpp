@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -136,17 +138,35 @@ public:
         }
     }
 
-    // Reads the files as the build does, after EncodeOwnTexts; false when the build would
-    // refuse them. lfText must stay while the read-back set is asked about its strings.
+    // Reads the optimize data as the build does, once; a failure is kept for Load.
+    void LoadOptimData(std::string_view optimData)
+    {
+        if (FOptimData != TOptimData::NotRead) {
+            return;
+        }
+        try {
+            // Every unlinked string has one block in the text, so the set's strings bound what
+            // the headers may count.
+            FBack.LoadOptimDataFromBytes(optimData, FStringCount);
+            FOptimData = TOptimData::Read;
+        } catch (const std::exception&) {
+            FOptimData = TOptimData::Refused;
+        }
+    }
+
+    // Reads the files as the build does, after EncodeOwnTexts (and LoadOptimData, when it was
+    // called); false when the build would refuse them. lfText must stay while the read-back set
+    // is asked about its strings.
     bool Load(const UString& lfText, bool optimized, std::string_view optimData)
     {
         FText = &lfText;
-        try {
-            if (optimized) {
-                // Every unlinked string has one block in the text, so the set's strings bound
-                // what the headers may count.
-                FBack.LoadOptimDataFromBytes(optimData, FStringCount);
+        if (optimized) {
+            LoadOptimData(optimData);
+            if (FOptimData == TOptimData::Refused) {
+                return false;
             }
+        }
+        try {
             FBack.LoadLfText(lfText, optimized);
         } catch (const std::exception&) {
             return false;
@@ -165,6 +185,14 @@ public:
     }
 
     int Count(int backItem) const { return FBack.Item(backItem).Count(); }
+
+    // Builds the lookups that encoding makes on first use, so that several threads may then
+    // encode with the read-back set at once.
+    void ReadyToEncode()
+    {
+        common::TByteArray none;
+        FBack.ExportString(&none, std::u16string_view(), false);
+    }
 
     // Where the text the build encodes for string index of backItem is kept: the string itself
     // or its parent. Item is -1 where a link leads nowhere or names its item by number, which
@@ -196,9 +224,10 @@ public:
 
     // Whether string index of backItem (kept in slot, from Resolve), as the build encodes it,
     // gives original. readBack gets the text the build encodes for it; it stays empty when the
-    // build has none (a link to a missing string) or cannot encode it.
+    // build has none (a link to a missing string) or cannot encode it. encoded is the caller's
+    // room for the encoding, one per thread; nothing else here changes, and nothing is logged.
     bool ComesBack(int backItem, int index, TSlot slot, std::string_view original,
-                   std::optional<std::u16string_view>& readBack)
+                   std::optional<std::u16string_view>& readBack, common::TByteArray& encoded)
     {
         try {
             if (slot.Item < 0) {
@@ -213,9 +242,9 @@ public:
                 return (bytes.data() == original.data() && bytes.size() == original.size()) ||
                        bytes == original;
             }
-            FBytes.clear();
-            FBack.ExportString(&FBytes, *readBack, true);
-            return SameBytes(original, FBytes);
+            encoded.clear();
+            FBack.ExportString(&encoded, *readBack, true);
+            return SameBytes(original, encoded);
         } catch (const std::exception&) {
             readBack.reset();
             return false;
@@ -244,7 +273,7 @@ public:
 private:
     // The string whose stored text the build encodes for string index of item: the string
     // itself, or the one it links to (a link is not followed further). Throws when the link
-    // leads nowhere.
+    // leads nowhere; the read-back set has no log to write that to.
     std::pair<int, int> StoredAt(int item, int index)
     {
         const TTextMessage& message = FBack.Item(item).Messages[static_cast<std::size_t>(index)];
@@ -315,12 +344,14 @@ private:
 
     static constexpr int Unknown = -2;
     static constexpr int None = -1;
+    enum class TOptimData { NotRead, Read, Refused };
 
     TGameTextSet FBack;
     const TGameTextSet& FSet;
     const UString* FText = nullptr;
     const std::vector<std::vector<std::string_view>>& FOriginals;
     const std::int64_t FStringCount;
+    TOptimData FOptimData = TOptimData::NotRead;
     // Per item of the set that is the first of its name: whether each string's own text is known
     // to encode to its original bytes (false for a linked string, which is not encoded).
     std::vector<std::vector<bool>> FEncodesBack;
@@ -332,6 +363,172 @@ private:
     std::vector<int> FOriginalOf;
     common::TByteArray FBytes;
 };
+
+namespace {
+
+// The text a string of set keeps for the build, found the way StringRef finds it, where that
+// cannot fail and so log nothing; else nullptr.
+const UString* QuietStringRef(const TGameTextSet& set, int item, int index)
+{
+    const TTextMessage* stored = set.PeekStoredString(item, index);
+    if (stored == nullptr || (stored->Linked && set.RefuseDamagedText)) {
+        return nullptr;
+    }
+    return &stored->Text;
+}
+
+// Compares the strings of the set's item i with what comes back, adding the lost ones to lost in
+// string order; bytes is this thread's room for encoding. When quiet, gives up (adding nothing)
+// where a lost string's text could only be had through the set's log, or anything failed: the
+// caller then compares the item loudly, on its own thread. Items are independent of each other,
+// so that several threads may compare items at once.
+bool CompareItem(TGameTextSet& set, const std::vector<std::vector<std::string_view>>& originals,
+                 TReadBack& back, bool readable, int i, common::TByteArray& bytes,
+                 std::vector<TLostString>& lost, bool quiet)
+{
+    {
+        const std::size_t itemStart = lost.size();
+        try {
+            const TGameText& item = set.Item(i);
+            const std::vector<std::string_view>& itemOriginals =
+                originals[static_cast<std::size_t>(i)];
+            const int backItem = readable ? back.BackItem(item.Name) : -1;
+            // Once a string breaks the text file's structure, the later strings of its item are
+            // read from the wrong places: a loss among them is blamed on the break.
+            bool broken = false;
+            const int count = std::min(item.Count(), static_cast<int>(itemOriginals.size()));
+            // Strings are resolved a few ahead of their turn and what they read is fetched in two
+            // steps, so that the memory of linked strings does not keep the loop waiting.
+            constexpr int Ahead = 16;
+            constexpr int Near = 8;
+            std::array<TReadBack::TSlot, 2 * Ahead> slots;
+            auto slot = [&slots](int j) -> TReadBack::TSlot& {
+                return slots[static_cast<std::size_t>(j % (2 * Ahead))];
+            };
+            auto resolve = [&](int j) {
+                if (backItem >= 0 && j < count) {
+                    slot(j) = back.Resolve(backItem, j);
+                    back.Fetch(slot(j), true);
+                }
+            };
+            auto fetchNear = [&](int j) {
+                if (backItem >= 0 && j < count) {
+                    back.Fetch(slot(j), false);
+                }
+            };
+            for (int j = 0; j < Ahead; ++j) {
+                resolve(j);
+            }
+            for (int j = 0; j < Near; ++j) {
+                fetchNear(j);
+            }
+            for (int j = 0; j < count; ++j) {
+                resolve(j + Ahead);
+                fetchNear(j + Near);
+                std::optional<std::u16string_view> readBack;
+                if (backItem >= 0 && j < back.Count(backItem) &&
+                    back.ComesBack(backItem, j, slot(j), itemOriginals[static_cast<std::size_t>(j)],
+                                   readBack, bytes)) {
+                    continue;
+                }
+                const UString* text = quiet ? QuietStringRef(set, i, j) : &set.StringRef(i, j);
+                if (text == nullptr) {
+                    lost.resize(itemStart);
+                    return false;
+                }
+                std::string reason =
+                    LostReason(set, *text, broken ? std::nullopt : readBack, readable);
+                broken = broken || reason.find("text file") != std::string::npos;
+                lost.push_back({i, j, std::move(reason)});
+            }
+        } catch (...) {
+            if (!quiet) {
+                throw;
+            }
+            lost.resize(itemStart);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Sets a flag when it goes out of scope and waits for a task, however the scope ends, so that a
+// task started beside ends before what it uses goes.
+class TStopAndWait {
+public:
+    TStopAndWait(std::atomic<bool>& stop, std::future<void>& task)
+        : FStop(stop)
+        , FTask(task)
+    {
+    }
+    ~TStopAndWait()
+    {
+        FStop = true;
+        if (FTask.valid()) {
+            FTask.wait();
+        }
+    }
+    TStopAndWait(const TStopAndWait&) = delete;
+    TStopAndWait& operator=(const TStopAndWait&) = delete;
+
+private:
+    std::atomic<bool>& FStop;
+    std::future<void>& FTask;
+};
+
+// The items not yet taken, [first, last), which two threads take from either end.
+class TItemEnds {
+public:
+    explicit TItemEnds(int items)
+        : FEnds(Pack(0, items))
+    {
+    }
+
+    // The first item left, or -1 when none is.
+    int TakeFirst()
+    {
+        std::uint64_t ends = FEnds.load();
+        do {
+            if (First(ends) >= Last(ends)) {
+                return -1;
+            }
+        } while (!FEnds.compare_exchange_weak(ends, Pack(First(ends) + 1, Last(ends))));
+        return First(ends);
+    }
+
+    // The last item left, or -1 when none is.
+    int TakeLast()
+    {
+        std::uint64_t ends = FEnds.load();
+        do {
+            if (First(ends) >= Last(ends)) {
+                return -1;
+            }
+        } while (!FEnds.compare_exchange_weak(ends, Pack(First(ends), Last(ends) - 1)));
+        return Last(ends) - 1;
+    }
+
+    // Leaves the item TakeLast gave last to TakeFirst; the one that calls TakeLast only.
+    void GiveBackLast()
+    {
+        std::uint64_t ends = FEnds.load();
+        while (!FEnds.compare_exchange_weak(ends, Pack(First(ends), Last(ends) + 1))) {
+        }
+    }
+
+private:
+    static std::uint64_t Pack(int first, int last)
+    {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32 |
+               static_cast<std::uint32_t>(last);
+    }
+    static int First(std::uint64_t ends) { return static_cast<int>(ends >> 32); }
+    static int Last(std::uint64_t ends) { return static_cast<int>(ends & 0xFFFFFFFFU); }
+
+    std::atomic<std::uint64_t> FEnds;
+};
+
+} // namespace
 
 TRoundTrip::TRoundTrip(TGameTextSet& set,
                        const std::vector<std::vector<std::string_view>>& originals)
@@ -348,62 +545,73 @@ void TRoundTrip::EncodeOwnTexts()
     FReadBack->EncodeOwnTexts();
 }
 
-std::vector<TLostString> TRoundTrip::Check(const UString& lfText, bool optimized,
-                                           std::string_view optimData)
+void TRoundTrip::LoadOptimData(std::string_view optimData)
 {
-    TGameTextSet& set = FSet;
-    const std::vector<std::vector<std::string_view>>& originals = FOriginals;
+    FReadBack->LoadOptimData(optimData);
+}
+
+std::vector<TLostString> TRoundTrip::Check(const UString& lfText, bool optimized,
+                                           std::string_view optimData, const TRunBeside& beside)
+{
     TReadBack& back = *FReadBack;
     const bool readable = back.Load(lfText, optimized, optimData);
+    const int items =
+        static_cast<int>(std::min(static_cast<std::size_t>(FSet.ItemCount()), FOriginals.size()));
     std::vector<TLostString> lost;
-    for (int i = 0; i < set.ItemCount() && static_cast<std::size_t>(i) < originals.size(); ++i) {
-        const TGameText& item = set.Item(i);
-        const std::vector<std::string_view>& itemOriginals = originals[static_cast<std::size_t>(i)];
-        const int backItem = readable ? back.BackItem(item.Name) : -1;
-        // Once a string breaks the text file's structure, the later strings of its item are
-        // read from the wrong places: a loss among them is blamed on the break.
-        bool broken = false;
-        const int count = std::min(item.Count(), static_cast<int>(itemOriginals.size()));
-        // Strings are resolved a few ahead of their turn and what they read is fetched in two
-        // steps, so that the memory of linked strings does not keep the loop waiting.
-        constexpr int Ahead = 16;
-        constexpr int Near = 8;
-        std::array<TReadBack::TSlot, 2 * Ahead> slots;
-        auto slot = [&slots](int j) -> TReadBack::TSlot& {
-            return slots[static_cast<std::size_t>(j % (2 * Ahead))];
-        };
-        auto resolve = [&](int j) {
-            if (backItem >= 0 && j < count) {
-                slot(j) = back.Resolve(backItem, j);
-                back.Fetch(slot(j), true);
-            }
-        };
-        auto fetchNear = [&](int j) {
-            if (backItem >= 0 && j < count) {
-                back.Fetch(slot(j), false);
-            }
-        };
-        for (int j = 0; j < Ahead; ++j) {
-            resolve(j);
+    common::TByteArray bytes;
+    if (!beside || items < 2) {
+        for (int i = 0; i < items; ++i) {
+            CompareItem(FSet, FOriginals, back, readable, i, bytes, lost, false);
         }
-        for (int j = 0; j < Near; ++j) {
-            fetchNear(j);
+        return lost;
+    }
+    back.ReadyToEncode();
+    // This thread takes the items from the first on, the task beside from the last back, one at a
+    // time, until they meet: later items link more often and take longer, so neither thread may
+    // be given a fixed half. The task compares quietly and hands back an item it gives up on,
+    // so that whatever the set would log is logged here, in order.
+    TItemEnds ends(items);
+    std::vector<TLostString> laterLost;
+    common::TByteArray laterBytes;
+    std::atomic<bool> stop(false);
+    std::future<void> later;
+    {
+        const TStopAndWait wait(stop, later);
+        try {
+            later = beside([&] {
+                for (int i = 0;
+                     !stop.load(std::memory_order_relaxed) && (i = ends.TakeLast()) >= 0;) {
+                    if (!CompareItem(FSet, FOriginals, back, readable, i, laterBytes, laterLost,
+                                     true)) {
+                        ends.GiveBackLast();
+                        break;
+                    }
+                }
+            });
+        } catch (const std::exception&) {
+            // Without a task beside, this thread compares every item.
         }
-        for (int j = 0; j < count; ++j) {
-            resolve(j + Ahead);
-            fetchNear(j + Near);
-            std::optional<std::u16string_view> readBack;
-            if (backItem >= 0 && j < back.Count(backItem) &&
-                back.ComesBack(backItem, j, slot(j), itemOriginals[static_cast<std::size_t>(j)],
-                               readBack)) {
-                continue;
+        for (int i = 0; (i = ends.TakeFirst()) >= 0;) {
+            CompareItem(FSet, FOriginals, back, readable, i, bytes, lost, false);
+        }
+        if (later.valid()) {
+            try {
+                later.get();
+            } catch (const std::exception&) {
+                // The quiet comparison throws nothing, so a task that failed took no item it did
+                // not compare or give back.
             }
-            std::string reason =
-                LostReason(set, set.StringRef(i, j), broken ? std::nullopt : readBack, readable);
-            broken = broken || reason.find("text file") != std::string::npos;
-            lost.push_back({i, j, std::move(reason)});
         }
     }
+    // What the task gave back, or took and never compared, comes between the two ranges.
+    for (int i = 0; (i = ends.TakeFirst()) >= 0;) {
+        CompareItem(FSet, FOriginals, back, readable, i, bytes, lost, false);
+    }
+    // The task's items came last first, each one's strings in order.
+    std::stable_sort(laterLost.begin(), laterLost.end(),
+                     [](const TLostString& a, const TLostString& b) { return a.Item < b.Item; });
+    lost.insert(lost.end(), std::make_move_iterator(laterLost.begin()),
+                std::make_move_iterator(laterLost.end()));
     return lost;
 }
 

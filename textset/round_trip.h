@@ -2,6 +2,8 @@
 
 #include "textset/game_text_set.h"
 
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,10 +21,15 @@ struct TLostString {
 
 class TReadBack;
 
-// The round trip of FindLostStrings in two steps, so that the first may run on another thread
-// while the text file is made: EncodeOwnTexts encodes the set's strings from their own texts
-// (reading the set without changing it, and writing to no log); Check reads the files back and
-// compares. The set and originals must outlive the round trip.
+// Starts work beside the calling thread and gives what to wait for it by. It may as well leave
+// the work to the wait (a deferred future), or throw, and the calling thread does the work.
+using TRunBeside = std::function<std::future<void>(std::function<void()> work)>;
+
+// The round trip of FindLostStrings in steps, so that the first may run on another thread while
+// the text file is made: EncodeOwnTexts encodes the set's strings from their own texts (reading
+// the set without changing it, and writing to no log), then LoadOptimData may read the optimize
+// data back; Check reads the text back and compares. The set and originals must outlive the round
+// trip.
 class TRoundTrip {
 public:
     TRoundTrip(TGameTextSet& set, const std::vector<std::vector<std::string_view>>& originals);
@@ -31,9 +38,16 @@ public:
     TRoundTrip& operator=(const TRoundTrip&) = delete;
 
     void EncodeOwnTexts();
-    // lfText as common::DecodeLfText gives the text file's bytes; after EncodeOwnTexts.
+    // Reads optimData back as the build does, on the thread of EncodeOwnTexts and after it, or
+    // not at all (Check then does it). Touches neither the set nor any log: where the build would
+    // refuse the data, Check finds the set unreadable. Check must then be given the same data.
+    void LoadOptimData(std::string_view optimData);
+    // lfText as common::DecodeLfText gives the text file's bytes; after EncodeOwnTexts. With
+    // beside, the thread it gives compares items from the last back while this one compares
+    // them from the first on; the result is the same as without it, and only this thread logs.
     std::vector<TLostString> Check(const UString& lfText, bool optimized,
-                                   std::string_view optimData);
+                                   std::string_view optimData,
+                                   const TRunBeside& beside = TRunBeside());
 
 private:
     TGameTextSet& FSet;
