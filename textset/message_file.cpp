@@ -133,12 +133,13 @@ std::size_t BuildMessageFile(TGameTextSet& set, common::TByteArray& buffer, int 
             stored.Item = -1;
             return;
         }
+        // The encoding looks at the stored string itself (a link to a link is refused), then
+        // at where its text is.
         const TGameText& storedItem = set.Item(stored.Item);
         const auto at = static_cast<std::size_t>(stored.Index);
+        common::Prefetch(&storedItem.Messages[at]);
         if (at < storedItem.Blocks.size()) {
             common::Prefetch(&storedItem.Blocks[at]);
-        } else {
-            common::Prefetch(&storedItem.Messages[at]);
         }
     };
     auto fetchText = [&set, &ahead](std::size_t i) {
