@@ -20,6 +20,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -345,11 +346,12 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         // While this thread makes, stages and decodes the text file, another encodes every string
         // from its own text as the build will and reads the optimize data back, for the round
         // trip.
-        textset::TRoundTrip roundTrip(set, originals);
+        std::optional<textset::TRoundTrip> roundTrip;
+        roundTrip.emplace(set, originals);
         std::future<void> prepared = Beside([&] {
-            roundTrip.EncodeOwnTexts();
+            roundTrip->EncodeOwnTexts();
             if (optimizing) {
-                roundTrip.LoadOptimData(optimData);
+                roundTrip->LoadOptimData(optimData);
             }
         });
         std::u16string text = set.SaveTextToUnits();
@@ -357,13 +359,22 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         // The round trip reads the text as the build decodes it, decoded where the file's units
         // lie: they are not needed beside it.
         const std::size_t textBytes = 2 * text.size();
-        const common::UString lfText = common::DecodeLfTextInPlace(std::move(text), textBytes);
+        common::UString lfText = common::DecodeLfTextInPlace(std::move(text), textBytes);
         prepared.get();
         // The round trip shares the strings' comparison with the second thread.
         const auto beside = [](std::function<void()> work) { return Beside(std::move(work)); };
         WarnAboutStringsThatDoNotComeBack(
-            set, roundTrip.Check(lfText, optimizing, optimData, beside), console);
+            set, roundTrip->Check(lfText, optimizing, optimData, beside), console);
+        // The second thread lets go of what the run holds while the new files replace the old.
+        std::future<void> parting = Beside([&] {
+            roundTrip.reset();
+            common::UString().swap(lfText);
+            set.Clear();
+            std::vector<std::vector<std::string_view>>().swap(originals);
+            std::vector<std::string>().swap(files);
+        });
         replacement.Commit();
+        parting.get();
     }
     console.WriteLine("Done!");
 }
