@@ -38,7 +38,7 @@ struct TMeasure {
 };
 
 // Runs a program with stdout discarded and returns its wall time and peak resident memory.
-TMeasure RunChild(std::vector<std::string> args)
+TMeasure RunDirectly(std::vector<std::string> args)
 {
     std::vector<char*> argv;
     for (std::string& arg : args) {
@@ -62,6 +62,46 @@ TMeasure RunChild(std::vector<std::string> args)
                          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     measure.PeakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
     measure.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return measure;
+}
+
+// The same through a fresh, small copy of this program ("--run"), which runs the program and
+// writes the measure to a pipe: a child forked from the benchmark itself would start as a copy of
+// it, and the kernel would count the benchmark's own memory as the child's peak.
+TMeasure RunChild(const std::vector<std::string>& args)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return {};
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], 1);
+        std::vector<std::string> runArgs = {"/proc/self/exe", "--run"};
+        runArgs.insert(runArgs.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : runArgs) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string line;
+    char buffer[256];
+    for (ssize_t got = 0; (got = read(fds[0], buffer, sizeof(buffer))) > 0;) {
+        line.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    TMeasure measure;
+    std::istringstream in(line);
+    if (!(in >> measure.Seconds >> measure.CpuSeconds >> measure.PeakMiB >> measure.Status)) {
+        measure.Status = -1;
+    }
     return measure;
 }
 
@@ -162,6 +202,12 @@ int main(int argc, char** argv)
     // inherit the huge pages), so that the runs, the plain job they are held against and Optimize
     // here are all measured on the same kind of memory.
     scrivox::RestartWithHugePageHeap(argv);
+    if (argc > 2 && std::string(argv[1]) == "--run") {
+        const TMeasure measure = RunDirectly(std::vector<std::string>(argv + 2, argv + argc));
+        std::printf("%.6f %.6f %.3f %d\n", measure.Seconds, measure.CpuSeconds, measure.PeakMiB,
+                    measure.Status);
+        return 0;
+    }
     // For comparison, the plain job also runs on the C library's usual heap, which gives large
     // freed blocks back to the system.
     if (argc == 3 && std::string(argv[1]) == "--plain-usual-heap") {
