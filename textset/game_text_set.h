@@ -181,6 +181,9 @@ public:
     const UString& StringRef(int item, int index);
     // The same, or the block in the kept text that holds it; errors as StringRef's.
     std::u16string_view StringView(int item, int index);
+    // The item and index of the string whose stored text StringRef gives (the string itself, or
+    // the one it links to), with StringRef's errors.
+    std::pair<int, int> StoredAt(int item, int index);
     // The text string index of item holds, in its block of the kept text or its Text; a link is
     // not followed. The caller passes valid indices.
     std::u16string_view StoredText(int item, int index) const
@@ -299,8 +302,6 @@ private:
     const TTextMessage& LinkedMessage(const std::string& parentName, int index);
     const TTextMessage& LinkedMessage(int parentItem, int index);
     const UString& LinkedTextRef(const std::string& parentName, int index);
-    // The item and index whose stored text StringRef gives, with its errors.
-    std::pair<int, int> StoredAt(int item, int index);
     // Refuses a text holding U+0000; returns at least the UTF-16 units of the text file.
     std::int64_t CheckTextsForSaving();
     void LoadHeader(const UString& header, int headerPos, int& pos, const UString& content,

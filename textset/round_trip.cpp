@@ -203,23 +203,11 @@ public:
     };
     TSlot Resolve(int backItem, int index) const
     {
-        if (index >= Count(backItem)) {
-            return {};
+        TSlot slot;
+        if (!FBack.PeekStoredAt(backItem, index, slot.Item, slot.Index)) {
+            slot.Item = -1;
         }
-        const TTextMessage& message =
-            FBack.Item(backItem).Messages[static_cast<std::size_t>(index)];
-        if (!message.Linked) {
-            return {backItem, index};
-        }
-        const std::string& parentName = FBack.ParentNameOf(message);
-        if (parentName.empty() || parentName[0] == '#') {
-            return {};
-        }
-        const int parent = FBack.ItemNamed(parentName);
-        if (parent < 0 || message.ParentIndex < 0 || message.ParentIndex >= Count(parent)) {
-            return {};
-        }
-        return {parent, message.ParentIndex};
+        return slot;
     }
 
     // Whether string index of backItem (kept in slot, from Resolve), as the build encodes it,
@@ -231,7 +219,7 @@ public:
     {
         try {
             if (slot.Item < 0) {
-                const auto [item, at] = StoredAt(backItem, index);
+                const auto [item, at] = FBack.StoredAt(backItem, index);
                 slot = {item, at};
             }
             const TReadBackString kept = Kept(slot.Item, slot.Index);
@@ -271,22 +259,6 @@ public:
     }
 
 private:
-    // The string whose stored text the build encodes for string index of item: the string
-    // itself, or the one it links to (a link is not followed further). Throws when the link
-    // leads nowhere; the read-back set has no log to write that to.
-    std::pair<int, int> StoredAt(int item, int index)
-    {
-        const TTextMessage& message = FBack.Item(item).Messages[static_cast<std::size_t>(index)];
-        if (!message.Linked) {
-            return {item, index};
-        }
-        const int parent = FBack.FindItem(FBack.ParentNameOf(message));
-        if (message.ParentIndex < 0 || message.ParentIndex >= FBack.Item(parent).Count()) {
-            throw std::out_of_range("link out of bounds");
-        }
-        return {parent, message.ParentIndex};
-    }
-
     // The original bytes that a kept string with SameAsOriginal set is known to give.
     const std::string_view& Original(TSlot slot) const
     {

@@ -34,10 +34,6 @@ void KeepBlock(TGameText& item, int index, std::u16string_view block)
     item.Blocks[at] = block;
 }
 
-} // namespace
-
-namespace {
-
 // True when s holds sub at the 1-based position pos; a comparison that would run past the end
 // does not match.
 bool StartsAt(const UString& s, int pos, const UString& sub)
