@@ -84,8 +84,8 @@ void CheckRoundTrip(const fuzz::TBytes& file)
         textset::ExtractMessageFile(set, file.data(), file.size(), &originals[i]);
     }
     for (int i = 0; i < set.ItemCount(); ++i) {
-        for (const textset::TTextMessage& message : set.Item(i).Messages) {
-            if (message.Text.find(u'\0') != common::UString::npos) {
+        for (int j = 0; j < set.Item(i).Count(); ++j) {
+            if (set.Item(i).Text(j).find(u'\0') != std::u16string_view::npos) {
                 return;
             }
         }
@@ -130,8 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     textset::ExtractMessageFile(set, copy.data(), copy.size());
     FUZZ_CHECK(set.Item(1).Count() == count);
     for (int i = 0; i < count; ++i) {
-        FUZZ_CHECK(set.Item(1).Messages[std::size_t(i)].Text ==
-                   set.Item(0).Messages[std::size_t(i)].Text);
+        FUZZ_CHECK(set.Item(1).Text(i) == set.Item(0).Text(i));
     }
     common::TByteArray rebuilt;
     textset::BuildMessageFile(set, rebuilt, 1);

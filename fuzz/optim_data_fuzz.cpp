@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(fuzz::SameItems(loaded, fromList));
     for (int i = 0; i < loaded.ItemCount(); ++i) {
         for (const textset::TTextMessage& message : loaded.Item(i).Messages) {
-            FUZZ_CHECK(message.Text.empty());
+            FUZZ_CHECK(message.TextLength == 0);
         }
     }
 

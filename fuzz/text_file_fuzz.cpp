@@ -61,7 +61,7 @@ void CheckOptimizedRoundTrip(const TGameTextSet& original, const std::string& sa
     for (int i = 0; i < original.ItemCount(); ++i) {
         FUZZ_CHECK(built.Item(i).Count() == original.Item(i).Count());
         for (int j = 0; j < original.Item(i).Count(); ++j) {
-            FUZZ_CHECK(built.GetString(i, j) == original.Item(i).Messages[std::size_t(j)].Text);
+            FUZZ_CHECK(built.GetString(i, j) == original.Item(i).Text(j));
         }
     }
 }
@@ -89,13 +89,14 @@ void CheckRoundTrip(const TGameTextSet& loaded)
     std::vector<std::vector<std::string_view>> decodedOriginals(encoded.size());
     for (int i = 0; i < loaded.ItemCount(); ++i) {
         set.AddItem(loaded.Item(i).Name);
-        for (const textset::TTextMessage& message : loaded.Item(i).Messages) {
-            if (message.Text.find(u'\0') != common::UString::npos) {
+        for (int j = 0; j < loaded.Item(i).Count(); ++j) {
+            const std::u16string_view text = loaded.Item(i).Text(j);
+            if (text.find(u'\0') != std::u16string_view::npos) {
                 return;
             }
-            set.AddString(i, message.Text);
+            set.AddString(i, text);
             common::TByteArray string;
-            set.ExportString(&string, message.Text, true);
+            set.ExportString(&string, text, true);
             encoded[std::size_t(i)].emplace_back(string.begin(), string.end());
         }
     }

@@ -34,7 +34,7 @@ inline bool SameItems(const textset::TGameTextSet& a, const textset::TGameTextSe
         for (std::size_t j = 0; j < x.Messages.size(); ++j) {
             const textset::TTextMessage& m = x.Messages[j];
             const textset::TTextMessage& n = y.Messages[j];
-            if (m.Text != n.Text || m.Linked != n.Linked ||
+            if (x.TextOf(m) != y.TextOf(n) || m.Linked != n.Linked ||
                 (m.Linked &&
                  (a.ParentNameOf(m) != b.ParentNameOf(n) || m.ParentIndex != n.ParentIndex))) {
                 return false;

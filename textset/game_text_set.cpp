@@ -3,37 +3,55 @@
 #include "common/errors.h"
 #include "common/int_convert.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <functional>
+#include <stdexcept>
 
 namespace textset {
 
 using common::ECreateError;
 
-void TGameText::Add(const UString& text)
+void TGameText::EndText(TTextMessage& message, std::size_t at, std::size_t end)
 {
-    TTextMessage message;
-    message.Text = text;
-    Messages.push_back(std::move(message));
+    if (end - at > UINT32_MAX) {
+        throw std::length_error("a string's text is longer than 4,294,967,295 units");
+    }
+    message.TextAt = at;
+    message.TextLength = static_cast<std::uint32_t>(end - at);
+}
+
+void TGameText::Add(std::u16string_view text)
+{
+    const std::size_t at = FTexts.size();
+    FTexts.append(text);
+    Messages.emplace_back();
+    EndText(Messages.back(), at, FTexts.size());
+}
+
+void TGameText::SetText(int index, std::u16string_view text)
+{
+    const std::size_t at = FTexts.size();
+    FTexts.append(text);
+    EndText(Messages[static_cast<std::size_t>(index)], at, FTexts.size());
 }
 
 std::size_t TGameText::Import(codingtable::TTable& table, const std::uint8_t* data,
                               std::size_t size, const TLeadBytes& leadBytes, int maxLen,
-                              bool* stopped, UString* buffer)
+                              bool* stopped)
 {
     // The string is in place before decoding starts, so a decoding error leaves it behind with
-    // whatever was decoded.
+    // whatever was decoded. The decoding appends to the item's texts.
     Messages.emplace_back();
-    if (buffer == nullptr) {
-        return table.ImportText(data, size, Messages.back().Text, leadBytes, maxLen, stopped);
-    }
-    buffer->clear();
+    const std::size_t at = FTexts.size();
     try {
         const std::size_t consumed =
-            table.ImportText(data, size, *buffer, leadBytes, maxLen, stopped);
-        Messages.back().Text = *buffer;
+            table.ImportText(data, size, FTexts, leadBytes, maxLen, stopped);
+        EndText(Messages.back(), at, FTexts.size());
         return consumed;
     } catch (...) {
-        Messages.back().Text = *buffer;
+        EndText(Messages.back(), at, std::min(FTexts.size(), at + UINT32_MAX));
         throw;
     }
 }
@@ -131,15 +149,14 @@ bool TGameTextSet::AddString(const std::uint8_t* data, std::size_t size, int max
         throw ECreateError("TGameTextSet.AddString: Nowhere to add!", LogProc);
     }
     bool stopped = false;
-    const std::size_t used =
-        FItems.back()->Import(*this, data, size, leadBytes, maxLen, &stopped, &FDecodeBuffer);
+    const std::size_t used = FItems.back()->Import(*this, data, size, leadBytes, maxLen, &stopped);
     if (consumed != nullptr) {
         *consumed = used;
     }
     return stopped;
 }
 
-void TGameTextSet::AddString(int index, const UString& text)
+void TGameTextSet::AddString(int index, std::u16string_view text)
 {
     if (index < 0 || index >= ItemCount()) {
         throw ECreateError("TGameTextSet.AddString: Array out of bounds! (%d/%d)",
@@ -182,11 +199,6 @@ int TGameTextSet::FindItem(const std::string& name)
     return value;
 }
 
-const TTextMessage& TGameTextSet::LinkedMessage(const std::string& parentName, int index)
-{
-    return LinkedMessage(FindItem(parentName), index);
-}
-
 const TTextMessage& TGameTextSet::LinkedMessage(int parentItem, int index)
 {
     const TGameText& parent = Item(parentItem);
@@ -197,14 +209,15 @@ const TTextMessage& TGameTextSet::LinkedMessage(int parentItem, int index)
     return parent.Messages[static_cast<std::size_t>(index)];
 }
 
-const UString& TGameTextSet::LinkedTextRef(const std::string& parentName, int index)
+std::u16string_view TGameTextSet::LinkedTextRef(const std::string& parentName, int index)
 {
-    return LinkedMessage(parentName, index).Text;
+    const int parent = FindItem(parentName);
+    return Item(parent).TextOf(LinkedMessage(parent, index));
 }
 
 UString TGameTextSet::GetLinkedText(const std::string& parentName, int index)
 {
-    return LinkedTextRef(parentName, index);
+    return UString(LinkedTextRef(parentName, index));
 }
 
 std::int32_t TGameTextSet::LinkNameId(std::string_view name, bool findItem)
@@ -251,7 +264,7 @@ void TGameTextSet::SetLinkToItem(int item, int index, int parentItem, int parent
 
 UString TGameTextSet::GetString(int item, int index)
 {
-    return StringRef(item, index);
+    return UString(StringView(item, index));
 }
 
 std::pair<int, int> TGameTextSet::StoredAt(int item, int index)
@@ -279,12 +292,6 @@ std::pair<int, int> TGameTextSet::StoredAt(int item, int index)
                            {owner.Name, index, parentName, message.ParentIndex}, LogProc);
     }
     return {parentItem, message.ParentIndex};
-}
-
-const UString& TGameTextSet::StringRef(int item, int index)
-{
-    const auto [storedItem, storedIndex] = StoredAt(item, index);
-    return Item(storedItem).Messages[static_cast<std::size_t>(storedIndex)].Text;
 }
 
 std::u16string_view TGameTextSet::StringView(int item, int index)

@@ -23,11 +23,13 @@ using common::UString;
 
 class TGameTextSet;
 
-// One string of a message file. A linked string duplicates string ParentIndex of the item whose
-// name the set holding it keeps under ParentNameId (TGameTextSet::ParentNameOf): its own Text is
-// never written to the text file nor encoded.
+// One string of a message file. Its text lies in its item's texts (TGameText::Text), TextLength
+// units from TextAt. A linked string duplicates string ParentIndex of the item whose name the set
+// holding it keeps under ParentNameId (TGameTextSet::ParentNameOf): its own text is never written
+// to the text file nor encoded.
 struct TTextMessage {
-    UString Text;
+    std::size_t TextAt = 0;
+    std::uint32_t TextLength = 0;
     // -1 for a string that was never linked.
     std::int32_t ParentNameId = -1;
     std::int32_t ParentIndex = 0;
@@ -35,9 +37,9 @@ struct TTextMessage {
     bool Linked = false;
 };
 // A big game holds a million strings, the extract two sets of them, and every fresh megabyte of
-// them costs time to map: the parent's name is therefore kept once by the set, not in each link.
-static_assert(sizeof(TTextMessage) <= sizeof(UString) + 16,
-              "a string's record holds its text and no more than 16 bytes besides");
+// them costs time to map: the texts of an item therefore lie in one block of its own, not in a
+// string each, and the parent's name is kept once by the set, not in each link.
+static_assert(sizeof(TTextMessage) <= 24, "a string's record takes no more than 24 bytes");
 
 using TTextMessages = std::vector<TTextMessage>;
 
@@ -52,29 +54,48 @@ public:
     // reserves nothing ahead of what is read. They are neither in Messages nor in Count().
     std::int32_t Pending = 0;
     // When the set keeps the blocks of a loaded text in it (TGameTextSet::KeepBlocksInText), the
-    // text of each string as that text holds it, by index; a string past its end has its Text.
+    // text of each string as that text holds it, by index; a string past its end has its own.
     // Empty otherwise.
     std::vector<std::u16string_view> Blocks;
 
     // Appends a string holding text.
-    void Add(const UString& text);
+    void Add(std::u16string_view text);
     // Appends a string, then decodes game bytes from data (size bytes available) into it with
     // table's codec. Returns the bytes consumed; *stopped tells whether stop data ended the
     // string. Decoding errors pass through; the appended string stays with what was decoded.
-    // With a buffer, decoding goes into it (its capacity reused from call to call) and the
-    // string gets a copy of just the right size.
     std::size_t Import(codingtable::TTable& table, const std::uint8_t* data, std::size_t size,
-                       const TLeadBytes& leadBytes, int maxLen, bool* stopped = nullptr,
-                       UString* buffer = nullptr);
+                       const TLeadBytes& leadBytes, int maxLen, bool* stopped = nullptr);
     int Count() const { return static_cast<int>(Messages.size()); }
     // The caller passes a valid index.
     bool IsLinked(int index) const { return Messages[static_cast<std::size_t>(index)].Linked; }
+    // The text string index holds (a link is not followed). Valid until a text of the item is
+    // set or added; the caller passes a valid index.
+    std::u16string_view Text(int index) const
+    {
+        return TextOf(Messages[static_cast<std::size_t>(index)]);
+    }
+    // The text of message, one of this item's Messages.
+    std::u16string_view TextOf(const TTextMessage& message) const
+    {
+        return std::u16string_view(FTexts.data() + message.TextAt, message.TextLength);
+    }
+    // Gives string index (a valid index) text; its old text stays unused in the item's block.
+    void SetText(int index, std::u16string_view text);
+    // Room for units more units of text, so that the item's block is not moved while they come.
+    void ReserveText(std::size_t units) { FTexts.reserve(FTexts.size() + units); }
+    // The units the item's texts take, old texts included.
+    std::size_t TextUnits() const { return FTexts.size(); }
 
 private:
     friend class TGameTextSet;
+    // Every text of the item, one after the other.
+    UString FTexts;
     // The id the set keeps this item's name under for links, or -1 before the first link to it:
     // the duplicate search links hundreds of thousands of strings to a few items' names.
     std::int32_t FLinkNameId = -1;
+
+    // Points message at the units of FTexts from at to its end.
+    static void EndText(TTextMessage& message, std::size_t at, std::size_t end);
 };
 
 using TGameTextArray = std::vector<std::unique_ptr<TGameText>>;
@@ -129,12 +150,12 @@ public:
     bool RefuseDamagedText = false;
     // When set, the text loader hands every string block it reads to BlockSink instead of
     // storing it: the item, the string's index and the block, a view into the text being loaded
-    // that lives as long as that text. The string's own Text stays as it was (empty for a string
+    // that lives as long as that text. The string's own text stays as it was (empty for a string
     // that plain mode adds), and every check of the loader runs as without a sink.
     std::function<void(int item, int index, std::u16string_view block)> BlockSink;
     // When set, LoadTextTakingUnits (and LoadTextFromFile) keeps the decoded text until the next
     // such load and leaves each string's text in it (TGameText::Blocks) instead of copying it
-    // into the string's Text, which stays empty: a build that only encodes the strings then
+    // into the string's own, which stays empty: a build that only encodes the strings then
     // holds a big text once. StringView and StoredText give the texts either way.
     bool KeepBlocksInText = false;
 
@@ -159,7 +180,7 @@ public:
     bool AddString(const std::uint8_t* data, std::size_t size, int maxLen,
                    const TLeadBytes& leadBytes, std::size_t* consumed = nullptr);
     // Appends text to item index; error "TGameTextSet.AddString: Array out of bounds! (%d/%d)".
-    void AddString(int index, const UString& text);
+    void AddString(int index, std::u16string_view text);
     // The index of the first item named name, or of item n for "#n" (any integer form). Never
     // negative: every failure is an error.
     int FindItem(const std::string& name);
@@ -167,7 +188,7 @@ public:
     int ItemNamed(const std::string& name) const { return FNameIndex.Find(name); }
     // The stored text of string index of the item parentName names; a link is not followed.
     UString GetLinkedText(const std::string& parentName, int index);
-    // Marks string index of item item as a duplicate; its Text stays. Callers pass valid indices.
+    // Marks string index of item item as a duplicate; its text stays. Callers pass valid indices.
     void SetLink(int item, int index, std::string_view parentName, int parentIndex);
     // The same with the name of item parentItem (a valid index) as parentName, without looking
     // the name up again once the item's name is kept for links.
@@ -176,24 +197,22 @@ public:
     const std::string& ParentNameOf(const TTextMessage& message) const;
     // The text to encode for a string: its parent's stored text when it is linked.
     UString GetString(int item, int index);
-    // The same text without a copy; valid until the set changes. With RefuseDamagedText, a link
-    // to a string that is itself a link is an error.
-    const UString& StringRef(int item, int index);
-    // The same, or the block in the kept text that holds it; errors as StringRef's.
+    // The same text without a copy, in its item's texts or in the kept text that holds it; valid
+    // until the set changes. With RefuseDamagedText, a link to a string that is itself a link is
+    // an error.
     std::u16string_view StringView(int item, int index);
-    // The item and index of the string whose stored text StringRef gives (the string itself, or
-    // the one it links to), with StringRef's errors.
+    // The item and index of the string whose stored text StringView gives (the string itself, or
+    // the one it links to), with StringView's errors.
     std::pair<int, int> StoredAt(int item, int index);
-    // The text string index of item holds, in its block of the kept text or its Text; a link is
+    // The text string index of item holds, in its block of the kept text or its own; a link is
     // not followed. The caller passes valid indices.
     std::u16string_view StoredText(int item, int index) const
     {
         const TGameText& owner = Item(item);
         const auto at = static_cast<std::size_t>(index);
-        return at < owner.Blocks.size() ? owner.Blocks[at]
-                                        : std::u16string_view(owner.Messages[at].Text);
+        return at < owner.Blocks.size() ? owner.Blocks[at] : owner.TextOf(owner.Messages[at]);
     }
-    // The string whose Text StringRef gives for string index of item, or nullptr where StringRef
+    // The string whose text StringView gives for string index of item, or nullptr where StringView
     // would fail or the parent is named by number. Logs nothing, so that loops may look strings
     // up ahead of their turn and fetch them into the cache.
     const TTextMessage* PeekStoredString(int item, int index) const;
@@ -273,8 +292,6 @@ private:
     TGameTextArray FItems;
     // The text the items' Blocks are views into (KeepBlocksInText).
     UString FBlockText;
-    // Where AddString decodes before the text gets its own string.
-    UString FDecodeBuffer;
     // First index of every name, for FindItem; extended as items are added.
     TItemNameIndex FNameIndex;
     // Every name a link gives, once, in the order first given: a TTextMessage's ParentNameId
@@ -299,9 +316,8 @@ private:
     }
 
     int FindItemByName(const std::string& name);
-    const TTextMessage& LinkedMessage(const std::string& parentName, int index);
     const TTextMessage& LinkedMessage(int parentItem, int index);
-    const UString& LinkedTextRef(const std::string& parentName, int index);
+    std::u16string_view LinkedTextRef(const std::string& parentName, int index);
     // Refuses a text holding U+0000; returns at least the UTF-16 units of the text file.
     std::int64_t CheckTextsForSaving();
     void LoadHeader(const UString& header, int headerPos, int& pos, const UString& content,

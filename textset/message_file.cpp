@@ -3,6 +3,8 @@
 #include "common/errors.h"
 #include "common/prefetch.h"
 
+#include <algorithm>
+
 namespace textset {
 
 using common::ECreateError;
@@ -71,7 +73,21 @@ void ExtractMessageFile(TGameTextSet& set, const std::uint8_t* data, std::size_t
                            {CurrentItemName(set)}, set.LogProc);
     }
     if (set.ItemCount() > 0) {
-        set.Item(set.ItemCount() - 1).Messages.reserve(static_cast<std::size_t>((words + 2) / 4));
+        const std::size_t strings = static_cast<std::size_t>((words + 2) / 4);
+        TGameText& item = set.Item(set.ItemCount() - 1);
+        item.Messages.reserve(strings);
+        // The texts are decoded into the item's block, which should neither move while they come
+        // nor hold much room that stays unused: it is sized by the strings of the item before,
+        // which are of the same game, with an eighth more.
+        if (set.ItemCount() > 1) {
+            const TGameText& before = set.Item(set.ItemCount() - 2);
+            if (before.Count() > 0) {
+                const double perString = static_cast<double>(before.TextUnits()) / before.Count();
+                item.ReserveText(static_cast<std::size_t>(
+                    std::min(perString * 1.125 * static_cast<double>(strings) + 16.0,
+                             static_cast<double>(size))));
+            }
+        }
     }
     for (std::uint64_t w = 1; w < words; w += 4) {
         const std::uint32_t offset = ReadWord(data, MessageHeaderSize + 4 * w);

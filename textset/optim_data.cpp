@@ -67,7 +67,7 @@ public:
     // The first occurrence of text, or nullptr after recording (item, index) as the first.
     // textHash gives hash for text; it refiles the texts when more come than the table was sized
     // for.
-    const TFirst* FindOrAdd(const UString& text, std::size_t hash, int item, int index,
+    const TFirst* FindOrAdd(std::u16string_view text, std::size_t hash, int item, int index,
                             TTextHash textHash)
     {
         if (2 * (FFirsts.size() + 1) > FSlots.size()) {
@@ -136,14 +136,19 @@ public:
     {
     }
 
-    // The next text, or nullptr after the last.
-    const UString* Next()
+    // The next text in text; false after the last.
+    bool Next(std::u16string_view& text)
     {
         while (FItem < FEnd && FIndex >= FSet.Item(FItem).Messages.size()) {
             ++FItem;
             FIndex = 0;
         }
-        return FItem < FEnd ? &FSet.Item(FItem).Messages[FIndex++].Text : nullptr;
+        if (FItem >= FEnd) {
+            return false;
+        }
+        const TGameText& item = FSet.Item(FItem);
+        text = item.TextOf(item.Messages[FIndex++]);
+        return true;
     }
 
 private:
@@ -156,7 +161,7 @@ private:
 // Links the strings of a set to the first earlier string of equal text, a range of items at a
 // time, so that the items may be searched while later ones are still being decoded. Items are
 // visited in order, so the occurrence a text finds is the earliest string with that text: the one
-// a full search would find. Linking touches no Text, so the characters the table points at stay
+// a full search would find. Linking touches no text, so the characters the table points at stay
 // where they are.
 //
 // For big games the table is far larger than the cache. Texts are hashed a few strings ahead of
@@ -197,8 +202,9 @@ public:
         FSeen += strings;
         TTextCursor ahead(FSet, from, to);
         auto hashAhead = [&](std::size_t position) {
-            if (const UString* text = ahead.Next()) {
-                hashes[position % Ring] = FHash(*text);
+            std::u16string_view text;
+            if (ahead.Next(text)) {
+                hashes[position % Ring] = FHash(text);
                 FFirst.PrefetchSlot(hashes[position % Ring]);
             }
         };
@@ -220,8 +226,7 @@ public:
                     FFirst.PrefetchText(hashes[(next + TextAhead) % Ring]);
                 }
                 const TFirst* found =
-                    FFirst.FindOrAdd(item.Messages[static_cast<std::size_t>(j)].Text,
-                                     hashes[next % Ring], i, j, FHash);
+                    FFirst.FindOrAdd(item.Text(j), hashes[next % Ring], i, j, FHash);
                 if (found != nullptr) {
                     FSet.SetLinkToItem(i, j, found->Item, found->Index);
                 }
@@ -274,13 +279,13 @@ void OptimizeByFullSearch(TGameTextSet& set, const TProgressFunc& progress)
             return;
         }
         for (int j = 0; j < item.Count(); ++j) {
-            const UString& text = item.Messages[static_cast<std::size_t>(j)].Text;
+            const std::u16string_view text = item.Text(j);
             bool linked = false;
             for (int k = 0; k <= i && !linked; ++k) {
                 const TGameText& earlier = set.Item(k);
                 const int end = k < i ? earlier.Count() : j;
                 for (int l = 0; l < end; ++l) {
-                    if (earlier.Messages[static_cast<std::size_t>(l)].Text == text) {
+                    if (earlier.Text(l) == text) {
                         set.SetLinkToItem(i, j, k, l);
                         linked = true;
                         break;

@@ -22,7 +22,7 @@ namespace {
 
 // Why a string's text does not come back, in the translator's words. readBack is empty when the
 // read-back text holds nothing in its place.
-std::string LostReason(const TGameTextSet& set, const UString& text,
+std::string LostReason(const TGameTextSet& set, std::u16string_view text,
                        const std::optional<std::u16string_view>& readBack, bool readable)
 {
     if (text.rfind(set.ItemPrefix, 0) == 0 ||
@@ -129,7 +129,7 @@ public:
                 }
                 try {
                     FBytes.clear();
-                    FBack.ExportString(&FBytes, item.Messages[j].Text, true);
+                    FBack.ExportString(&FBytes, item.TextOf(item.Messages[j]), true);
                     encodesBack[j] = SameBytes(originals[j], FBytes);
                 } catch (const std::exception&) {
                     // Left to the comparison, which meets the same failure.
@@ -300,7 +300,8 @@ private:
         }
         // A block that reads back as the set's own text gives the bytes found for that text.
         const std::vector<bool>& encodesBack = FEncodesBack[static_cast<std::size_t>(original)];
-        if (j < encodesBack.size() && block == FSet.Item(original).Messages[j].Text) {
+        const TGameText& own = FSet.Item(original);
+        if (j < encodesBack.size() && block == own.TextOf(own.Messages[j])) {
             entry.SameAsOriginal = encodesBack[j];
             return;
         }
@@ -338,15 +339,18 @@ private:
 
 namespace {
 
-// The text a string of set keeps for the build, found the way StringRef finds it, where that
-// cannot fail and so log nothing; else nullptr.
-const UString* QuietStringRef(const TGameTextSet& set, int item, int index)
+// The text a string of set keeps for the build, found the way StringView finds it, where that
+// cannot fail and so log nothing; false otherwise.
+bool QuietStringView(const TGameTextSet& set, int item, int index, std::u16string_view& text)
 {
-    const TTextMessage* stored = set.PeekStoredString(item, index);
-    if (stored == nullptr || (stored->Linked && set.RefuseDamagedText)) {
-        return nullptr;
+    int storedItem = 0;
+    int storedIndex = 0;
+    if (!set.PeekStoredAt(item, index, storedItem, storedIndex) ||
+        (set.RefuseDamagedText && set.Item(storedItem).IsLinked(storedIndex))) {
+        return false;
     }
-    return &stored->Text;
+    text = set.StoredText(storedItem, storedIndex);
+    return true;
 }
 
 // Compares the strings of the set's item i with what comes back, adding the lost ones to lost in
@@ -403,13 +407,15 @@ bool CompareItem(TGameTextSet& set, const std::vector<std::vector<std::string_vi
                                    readBack, bytes)) {
                     continue;
                 }
-                const UString* text = quiet ? QuietStringRef(set, i, j) : &set.StringRef(i, j);
-                if (text == nullptr) {
+                std::u16string_view text;
+                if (!quiet) {
+                    text = set.StringView(i, j);
+                } else if (!QuietStringView(set, i, j, text)) {
                     lost.resize(itemStart);
                     return false;
                 }
                 std::string reason =
-                    LostReason(set, *text, broken ? std::nullopt : readBack, readable);
+                    LostReason(set, text, broken ? std::nullopt : readBack, readable);
                 broken = broken || reason.find("text file") != std::string::npos;
                 lost.push_back({i, j, std::move(reason)});
             }

@@ -117,7 +117,7 @@ UString TGameTextSet::SaveTextToString()
         for (const auto& message : item->Messages) {
             if (!message.Linked) {
                 reserve +=
-                    message.Text.size() + StringsEndDelimiter.size() + StringsSeparator.size();
+                    message.TextLength + StringsEndDelimiter.size() + StringsSeparator.size();
             }
         }
     }
@@ -131,7 +131,7 @@ UString TGameTextSet::SaveTextToString()
                                           static_cast<std::int64_t>(item->Count()), postfix}));
         for (const auto& message : item->Messages) {
             if (!message.Linked) {
-                text += message.Text;
+                text += item->TextOf(message);
                 text += StringsEndDelimiter;
                 text += StringsSeparator;
             }
@@ -144,7 +144,7 @@ std::int64_t TGameTextSet::CheckTextsForSaving()
 {
     // The line list ends its text at U+0000, which would silently drop every string after it;
     // such a text is refused instead.
-    auto units = [](const UString& text) {
+    auto units = [](std::u16string_view text) {
         // A line break grows by at most one unit on disk (LF to CR LF).
         std::int64_t breaks = 0;
         for (char16_t c : text) {
@@ -163,12 +163,13 @@ std::int64_t TGameTextSet::CheckTextsForSaving()
             if (message.Linked) {
                 continue;
             }
-            if (message.Text.find(u'\0') != UString::npos) {
+            const std::u16string_view text = item->TextOf(message);
+            if (text.find(u'\0') != std::u16string_view::npos) {
                 throw ECreateError(
                     "SaveTextToList: String %d of %s holds U+0000, which a text file cannot keep!",
                     {static_cast<std::int64_t>(j), item->Name}, LogProc);
             }
-            total += units(message.Text) + block;
+            total += units(text) + block;
         }
     }
     return total;
@@ -312,7 +313,7 @@ std::u16string TGameTextSet::SaveTextToUnits()
         units += ItemPrefix.size() + item->Name.size() + ItemInfoDelimiter.size() + 11 +
                  ItemPostfix.size();
         for (const TTextMessage& message : item->Messages) {
-            units += message.Linked ? 0 : message.Text.size() + block;
+            units += message.Linked ? 0 : message.TextLength + block;
         }
     }
     TTextFileWriter writer(2 * units);
@@ -329,8 +330,9 @@ std::u16string TGameTextSet::SaveTextToUnits()
             // after it; such a text is refused instead. The writer meets the U+0000 itself,
             // unless the text has ended before.
             const bool endedBefore = writer.Ended();
-            writer.Put(message.Text);
-            if (endedBefore ? message.Text.find(u'\0') != UString::npos : writer.Ended()) {
+            const std::u16string_view text = item->TextOf(message);
+            writer.Put(text);
+            if (endedBefore ? text.find(u'\0') != std::u16string_view::npos : writer.Ended()) {
                 throw ECreateError(
                     "SaveTextToList: String %d of %s holds U+0000, which a text file cannot keep!",
                     {static_cast<std::int64_t>(j), item->Name}, LogProc);
@@ -586,16 +588,16 @@ void TGameTextSet::LoadItem(const UString& text, int& pos, int item, bool optimi
             } else if (keep) {
                 KeepBlock(Item(item), last, block);
             } else {
-                Item(item).Messages[static_cast<std::size_t>(last)].Text = block;
+                Item(item).SetText(last, block);
             }
         } else if (BlockSink) {
-            AddString(item, UString());
+            AddString(item, std::u16string_view());
             BlockSink(item, Item(item).Count() - 1, block);
         } else if (keep) {
-            AddString(item, UString());
+            AddString(item, std::u16string_view());
             KeepBlock(Item(item), Item(item).Count() - 1, block);
         } else {
-            AddString(item, UString(block));
+            AddString(item, block);
         }
         ++FBlockString;
         pos = endPos + endLength;

@@ -87,7 +87,31 @@ TEST_F(GameTextSetTest, GetStringFollowsALinkOneStepOnly)
     // The parent is itself linked: its stored text is what counts.
     EXPECT_EQ(Set.GetString(1, 1), u"stored b0");
     EXPECT_TRUE(Set.Item(1).IsLinked(1));
-    EXPECT_EQ(Set.Item(1).Messages[1].Text, u"stored b1");
+    EXPECT_EQ(Set.Item(1).Text(1), u"stored b1");
+}
+
+// The strings of an item share one block of text that grows and moves as texts come.
+TEST_F(GameTextSetTest, TextsStayTheirOwnAsTheItemsBlockGrows)
+{
+    AddItem("a.msg", {u"first", u"x"});
+    TGameText& item = Set.Item(0);
+    // Texts taken from the block itself, while the block has to move to hold them again.
+    for (int i = 0; i < 200; ++i) {
+        Set.AddString(0, item.Text(i % 2));
+    }
+    item.SetText(1, u"second");
+    item.SetText(0, item.Text(1));
+    ASSERT_EQ(item.Count(), 202);
+    EXPECT_EQ(item.Text(0), u"second");
+    EXPECT_EQ(item.Text(1), u"second");
+    for (int i = 2; i < item.Count(); ++i) {
+        ASSERT_EQ(item.Text(i), i % 2 == 0 ? u"first" : u"x") << i;
+    }
+    LoadTable(u"41=A\n42=B\n00!=\n");
+    const std::uint8_t data[] = {0x41, 0x42, 0x00};
+    EXPECT_TRUE(Set.AddString(data, sizeof data, 0, {}));
+    EXPECT_EQ(item.Text(202), u"AB");
+    EXPECT_EQ(item.Text(201), u"x");
 }
 
 TEST_F(GameTextSetTest, IndexErrorsShowTheIndexAndTheHighestValidOne)

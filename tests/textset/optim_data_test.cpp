@@ -56,7 +56,7 @@ TEST_F(OptimDataTest, TheExampleGivesItsLinesAndItsText)
     EXPECT_EQ(Set.SaveTextToString(),
               u"[@a.msg,2]\n\nHello\n{E}\n\nX\n{E}\n\n[@b.msg,2]\n\nY\n{E}\n\n");
     // The linked string keeps its own text, and building takes its parent's.
-    EXPECT_EQ(Set.Item(1).Messages[1].Text, u"Hello");
+    EXPECT_EQ(Set.Item(1).Text(1), u"Hello");
     EXPECT_EQ(Set.GetString(1, 1), u"Hello");
     EXPECT_TRUE(Log.empty());
 }
@@ -328,16 +328,16 @@ TEST_F(OptimDataTest, LinksToAnyNameSaveAndLoadBack)
     EXPECT_EQ(made.SaveOptimDataToBytes(), data);
 
     // Building follows "#n" to item n; the other names fail as names.
-    Set.Item(0).Messages[0].Text = u"A";
-    EXPECT_EQ(Set.StringRef(0, 1), u"A");
-    EXPECT_EQ(Set.StringRef(1, 0), u"A");
+    Set.Item(0).SetText(0, u"A");
+    EXPECT_EQ(Set.StringView(0, 1), u"A");
+    EXPECT_EQ(Set.StringView(1, 0), u"A");
     EXPECT_EQ(Set.PeekStoredString(1, 0), &Set.Item(0).Messages[0]);
     for (const auto& [item, index] : std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {0, 3}}) {
         EXPECT_EQ(Set.PeekStoredString(item, index), nullptr) << item << "," << index;
     }
-    EXPECT_EQ(ErrorOf([&] { Set.StringRef(0, 2); }), "FindItem: Not found!");
-    EXPECT_EQ(ErrorOf([&] { Set.StringRef(0, 3); }), "FindItem: Nothing to find!");
-    EXPECT_EQ(ErrorOf([&] { Set.StringRef(1, 2); }), "FindItem: Invalid index: 9");
+    EXPECT_EQ(ErrorOf([&] { Set.StringView(0, 2); }), "FindItem: Not found!");
+    EXPECT_EQ(ErrorOf([&] { Set.StringView(0, 3); }), "FindItem: Nothing to find!");
+    EXPECT_EQ(ErrorOf([&] { Set.StringView(1, 2); }), "FindItem: Invalid index: 9");
 }
 
 // The names links give are kept once for the set: thousands of items and links to them, made by
@@ -390,8 +390,8 @@ TEST_F(OptimDataTest, LinksFindTheFirstItemOfTheirName)
     for (int i = 0; i < Set.ItemCount(); ++i) {
         Set.Item(i).Messages.resize(3);
         for (int j = 0; j < 3; ++j) {
-            Set.Item(i).Messages[static_cast<std::size_t>(j)].Text =
-                common::Utf8ToUtf16(std::to_string(i) + "/" + std::to_string(j));
+            Set.Item(i).SetText(j,
+                                common::Utf8ToUtf16(std::to_string(i) + "/" + std::to_string(j)));
         }
     }
     Set.SetLinkToItem(2, 2, 2, 0);
@@ -407,7 +407,7 @@ TEST_F(OptimDataTest, LinksFindTheFirstItemOfTheirName)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Item) + "," + std::to_string(c.Index));
-        EXPECT_EQ(Set.StringRef(c.Item, c.Index), c.Built);
+        EXPECT_EQ(Set.StringView(c.Item, c.Index), c.Built);
         EXPECT_EQ(Set.PeekStoredString(c.Item, c.Index),
                   c.StoredItem < 0
                       ? nullptr
@@ -420,7 +420,7 @@ TEST_F(OptimDataTest, LinksFindTheFirstItemOfTheirName)
     AddItem("d.msg", {u"Y"});
     AddItem("e.msg", {u"Y"});
     Set.Optimize(nullptr);
-    EXPECT_EQ(Set.StringRef(2, 0), u"X");
+    EXPECT_EQ(Set.StringView(2, 0), u"X");
     EXPECT_EQ(Set.PeekStoredString(2, 0), &Set.Item(0).Messages[0]);
     EXPECT_TRUE(Log.empty());
 }

@@ -96,9 +96,9 @@ protected:
         Bytes.clear();
         for (int i = 0; i < Set.ItemCount(); ++i) {
             Bytes.emplace_back();
-            for (const TTextMessage& message : Set.Item(i).Messages) {
+            for (int j = 0; j < Set.Item(i).Count(); ++j) {
                 common::TByteArray bytes;
-                Set.ExportString(&bytes, message.Text, true);
+                Set.ExportString(&bytes, Set.Item(i).Text(j), true);
                 Bytes.back().emplace_back(bytes.begin(), bytes.end());
             }
         }

@@ -307,9 +307,9 @@ TEST_F(TextLoadTest, KeptBlocksGiveTheTextsOfACopyingLoad)
             Set.Optimize(nullptr);
             optimData = Set.SaveOptimDataToBytes();
         }
-        Set.Item(1).Messages[1].Text = u"four";
+        Set.Item(1).SetText(1, u"four");
         texts[optimized][0] = Set.SaveTextToUnits();
-        Set.Item(1).Messages[1].Text = u"four, changed";
+        Set.Item(1).SetText(1, u"four, changed");
         texts[optimized][1] = Set.SaveTextToUnits();
     }
 
@@ -331,7 +331,7 @@ TEST_F(TextLoadTest, KeptBlocksGiveTheTextsOfACopyingLoad)
                       text == &texts[optimized][0] ? u"four" : u"four, changed");
             for (const auto& item : kept.Items()) {
                 for (const TTextMessage& message : item->Messages) {
-                    EXPECT_TRUE(message.Text.empty()) << item->Name;
+                    EXPECT_EQ(message.TextLength, 0u) << item->Name;
                 }
             }
         }

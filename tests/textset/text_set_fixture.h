@@ -57,8 +57,8 @@ protected:
     std::vector<UString> Texts(int item) const
     {
         std::vector<UString> texts;
-        for (const auto& message : Set.Item(item).Messages) {
-            texts.push_back(message.Text);
+        for (int j = 0; j < Set.Item(item).Count(); ++j) {
+            texts.emplace_back(Set.Item(item).Text(j));
         }
         return texts;
     }
