@@ -10,6 +10,7 @@
 #include "textset/message_file.h"
 #include "textset/optim_data.h"
 #include "textset/round_trip.h"
+#include "textset/text_file.h"
 
 #include <algorithm>
 #include <array>
@@ -174,45 +175,6 @@ void WarnAboutStringsThatDoNotComeBack(const textset::TGameTextSet& set,
     }
 }
 
-// Hands the items that the extract has decoded to the duplicate search on another thread, one
-// at a time, so that the search follows the decoding instead of waiting for its end.
-class TItemHandOver {
-public:
-    // Items 0..count-1 are complete.
-    void Publish(int count)
-    {
-        {
-            const std::lock_guard<std::mutex> lock(FMutex);
-            FReady = count;
-        }
-        FChanged.notify_one();
-    }
-
-    // No more items come: the decoding ended, or failed.
-    void Close()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(FMutex);
-            FClosed = true;
-        }
-        FChanged.notify_one();
-    }
-
-    // How many items are complete, once more than done are or no more come.
-    int Wait(int done)
-    {
-        std::unique_lock<std::mutex> lock(FMutex);
-        FChanged.wait(lock, [&] { return FReady > done || FClosed; });
-        return FReady;
-    }
-
-private:
-    std::mutex FMutex;
-    std::condition_variable FChanged;
-    int FReady = 0;
-    bool FClosed = false;
-};
-
 // Runs an action when it goes out of scope, however the scope ends: a hand-over closed, a helper
 // thread stopped, a log given back.
 template <typename TAction> class TOnExit {
@@ -227,6 +189,128 @@ public:
 
 private:
     TAction FAction;
+};
+
+// Hands the items that the extract decodes to the thread beside it, one at a time, so that the
+// duplicate search follows the decoding instead of waiting for its end. Whenever that thread has
+// caught up with the decoding, it makes the text file of the items it has searched; once the
+// decoding is done, the decoding thread makes the rest of the text itself, right behind the
+// search. Without optimize data, an item counts as searched once it is decoded.
+class TItemHandOver {
+public:
+    explicit TItemHandOver(textset::TTextFileMaker& maker)
+        : FMaker(maker)
+    {
+    }
+
+    // Items 0..count-1 are decoded.
+    void Publish(int count)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FReady = count;
+        }
+        FChanged.notify_all();
+    }
+
+    // No more items come: the decoding ended, or failed.
+    void Close()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FClosed = true;
+        }
+        FChanged.notify_all();
+    }
+
+    // On the thread beside: the first done items are searched. Waits until more than done items
+    // are decoded or no more come, making text meanwhile, and returns how many are (a few more
+    // than done at most, so that the decoding thread learns soon what is searched).
+    int Wait(int done)
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FSearched = done;
+        FChanged.notify_all();
+        for (;;) {
+            if (FReady > done) {
+                return std::min(FReady, done + SearchStep);
+            }
+            if (FClosed) {
+                return FReady;
+            }
+            if (!FMainMakes && FTextMade < FSearched) {
+                MakeText(lock, std::min(FSearched, FTextMade + TextStep));
+                continue;
+            }
+            FChanged.wait(lock);
+        }
+    }
+
+    // How many items were decoded, once the decoding is done.
+    int Decoded()
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        return FReady;
+    }
+
+    // On the thread beside, when it stops, however it stops.
+    void SearchEnded()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FSearchEnded = true;
+        }
+        FChanged.notify_all();
+    }
+
+    // On the decoding thread, once the decoding is done: makes the text of the items that the
+    // thread beside has not, each once it is searched. Stops early when the search stopped early.
+    void MakeRestOfText()
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FMainMakes = true;
+        FChanged.wait(lock, [this] { return !FMaking; });
+        while (FTextMade < FReady) {
+            FChanged.wait(lock, [this] { return FSearched > FTextMade || FSearchEnded; });
+            if (FSearched <= FTextMade) {
+                return;
+            }
+            MakeText(lock, FSearched);
+        }
+    }
+
+private:
+    static constexpr int SearchStep = 16;
+    static constexpr int TextStep = 8;
+
+    // Makes the text of the items from FTextMade to to, with the lock let go meanwhile.
+    void MakeText(std::unique_lock<std::mutex>& lock, int to)
+    {
+        const int from = FTextMade;
+        FMaking = true;
+        lock.unlock();
+        bool made = false;
+        const TOnExit relock([&] {
+            lock.lock();
+            FMaking = false;
+            FTextMade = made ? to : FTextMade;
+            FChanged.notify_all();
+        });
+        FMaker.AddItems(from, to);
+        made = true;
+    }
+
+    textset::TTextFileMaker& FMaker;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    int FReady = 0;
+    bool FClosed = false;
+    int FSearched = 0;
+    bool FSearchEnded = false;
+    // The items whose text is made, and whether one thread is making more.
+    int FTextMade = 0;
+    bool FMaking = false;
+    bool FMainMakes = false;
 };
 
 // Starts work on a thread of its own, which keeps the stop signals from itself; where the system
@@ -290,17 +374,41 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         const int count = static_cast<int>(names.size());
         set.ReserveItems(names.size());
 
-        // The duplicate search runs on its own thread, an item behind the decoding. It writes to
-        // no log: its progress lines are written once it is done, where they would stand had it
-        // run after the decoding.
-        TItemHandOver handOver;
-        std::future<void> searched;
-        if (optimizing) {
-            searched = Beside([&] {
-                textset::OptimizeAsItemsCome(set, strings,
-                                             [&](int done) { return handOver.Wait(done); });
-            });
+        // The duplicate search runs on its own thread, an item behind the decoding, and the text
+        // file is made there an item at a time as soon as the item's links are final (without
+        // optimize data, that thread only makes the text). It writes to no log: the search's
+        // progress lines are written once it is done, where they would stand had it run after
+        // the decoding, and the text's error comes where the text would have been made.
+        std::size_t textBound = 1;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            textBound += 2 * files[i].size() + names[i].size() + 32;
         }
+        textBound += 2 * strings * (set.StringsEndDelimiter.size() + set.StringsSeparator.size());
+        textset::TTextFileMaker maker(set, textBound);
+        TItemHandOver handOver(maker);
+        // Once every item is searched, the same thread encodes the strings from their own texts
+        // as the build will, for the round trip, and this one joins it when it has made the rest
+        // of the text.
+        std::optional<textset::TRoundTrip> roundTrip;
+        std::future<void> searched = Beside([&] {
+            {
+                const TOnExit ended([&handOver] { handOver.SearchEnded(); });
+                const auto ready = [&handOver](int done) { return handOver.Wait(done); };
+                if (optimizing) {
+                    textset::OptimizeAsItemsCome(set, strings, ready);
+                } else {
+                    for (int done = 0, more = 0; (more = ready(done)) > done; done = more) {
+                    }
+                }
+            }
+            // Made before the decoding let the search end, when the decoding did not fail.
+            if (roundTrip) {
+                roundTrip->EncodeOwnTexts();
+            }
+        });
+        // Where the system gave no thread, the search runs when it is waited for.
+        const bool searchWaits =
+            searched.wait_for(std::chrono::seconds(0)) == std::future_status::deferred;
         {
             // The search ends when the decoding stops, however it stops.
             const TOnExit close([&handOver] { handOver.Close(); });
@@ -316,6 +424,7 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
                                             files[at].size(), &originals[at]);
                 handOver.Publish(i + 1);
             }
+            roundTrip.emplace(set, originals);
         }
 
         // Both files are written in full before either replaces its old file, so a failed run
@@ -323,11 +432,20 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         common::TFileReplacement replacement;
         if (optimizing) {
             console.WriteLine("Optimizing...");
-            try {
-                searched.get();
-            } catch (const common::ECreateError& error) {
-                throw common::ECreateError(error.LoggedText(), console.LogProc());
-            }
+        }
+        if (!searchWaits) {
+            handOver.MakeRestOfText();
+            roundTrip->EncodeOwnTexts();
+        }
+        try {
+            searched.get();
+        } catch (const common::ECreateError& error) {
+            throw common::ECreateError(error.LoggedText(), console.LogProc());
+        }
+        if (searchWaits) {
+            handOver.MakeRestOfText();
+        }
+        if (optimizing) {
             // The console's progress never asks to stop.
             for (int i = 0; i < count; ++i) {
                 console.WriteProgress(i, count, names[static_cast<std::size_t>(i)]);
@@ -343,24 +461,21 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
                 throw common::ECreateError("Error saving file!", console.LogProc());
             }
         }
-        // While this thread makes, stages and decodes the text file, another encodes every string
-        // from its own text as the build will and reads the optimize data back, for the round
-        // trip.
-        std::optional<textset::TRoundTrip> roundTrip;
-        roundTrip.emplace(set, originals);
-        std::future<void> prepared = Beside([&] {
-            roundTrip->EncodeOwnTexts();
-            if (optimizing) {
-                roundTrip->LoadOptimData(optimData);
-            }
-        });
-        std::u16string text = set.SaveTextToUnits();
+        // While this thread stages and decodes the text file, another reads the optimize data
+        // back, for the round trip.
+        std::future<void> prepared;
+        if (optimizing) {
+            prepared = Beside([&] { roundTrip->LoadOptimData(optimData); });
+        }
+        std::u16string text = maker.Finish();
         replacement.Stage(commandLine.Text, common::UnitBytes(text));
         // The round trip reads the text as the build decodes it, decoded where the file's units
         // lie: they are not needed beside it.
         const std::size_t textBytes = 2 * text.size();
         common::UString lfText = common::DecodeLfTextInPlace(std::move(text), textBytes);
-        prepared.get();
+        if (prepared.valid()) {
+            prepared.get();
+        }
         // The round trip shares the strings' comparison with the second thread.
         const auto beside = [](std::function<void()> work) { return Beside(std::move(work)); };
         WarnAboutStringsThatDoNotComeBack(

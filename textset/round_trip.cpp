@@ -98,9 +98,16 @@ public:
         for (int i = set.ItemCount() - 1; i >= 0; --i) {
             FSetItems[set.Item(i).Name] = i;
         }
+        for (const auto& [name, i] : FSetItems) {
+            if (static_cast<std::size_t>(i) < FOriginals.size()) {
+                FOwnItems.push_back(i);
+            }
+        }
+        FEncodesBack.resize(FOriginals.size());
         FBack.BlockSink = [this](int item, int index, std::u16string_view block) {
             Keep(item, index, block);
         };
+        ReadyToEncode();
     }
 
     // The read-back set's sink points here.
@@ -110,14 +117,12 @@ public:
     // Encodes every unlinked string of the set from its own text, so that a block that reads
     // back as that text needs no encoding of its own (a linked string has no block of its own in
     // the text). Reads the set without changing it, and touches nothing else that the set's owner
-    // uses meanwhile.
+    // uses meanwhile. Two threads may call it at once: each takes the items the other has not.
     void EncodeOwnTexts()
     {
-        FEncodesBack.resize(FOriginals.size());
-        for (const auto& [name, i] : FSetItems) {
-            if (static_cast<std::size_t>(i) >= FOriginals.size()) {
-                continue;
-            }
+        common::TByteArray bytes;
+        for (std::size_t k = 0; (k = FNextOwnItem.fetch_add(1)) < FOwnItems.size();) {
+            const int i = FOwnItems[k];
             const TGameText& item = FSet.Item(i);
             const std::vector<std::string_view>& originals =
                 FOriginals[static_cast<std::size_t>(i)];
@@ -128,9 +133,9 @@ public:
                     continue;
                 }
                 try {
-                    FBytes.clear();
-                    FBack.ExportString(&FBytes, item.TextOf(item.Messages[j]), true);
-                    encodesBack[j] = SameBytes(originals[j], FBytes);
+                    bytes.clear();
+                    FBack.ExportString(&bytes, item.TextOf(item.Messages[j]), true);
+                    encodesBack[j] = SameBytes(originals[j], bytes);
                 } catch (const std::exception&) {
                     // Left to the comparison, which meets the same failure.
                 }
@@ -329,6 +334,9 @@ private:
     // to encode to its original bytes (false for a linked string, which is not encoded).
     std::vector<std::vector<bool>> FEncodesBack;
     std::unordered_map<std::string, int> FSetItems;
+    // Those items, and the next of them that EncodeOwnTexts gives a thread.
+    std::vector<int> FOwnItems;
+    std::atomic<std::size_t> FNextOwnItem{0};
     std::unordered_map<std::string, int> FBackItems;
     // Per read-back item: its strings, and the set's item of its name (None, or Unknown before
     // its first block).

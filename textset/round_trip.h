@@ -25,11 +25,12 @@ class TReadBack;
 // the work to the wait (a deferred future), or throw, and the calling thread does the work.
 using TRunBeside = std::function<std::future<void>(std::function<void()> work)>;
 
-// The round trip of FindLostStrings in steps, so that the first may run on another thread while
+// The round trip of FindLostStrings in steps, so that the first may run on other threads while
 // the text file is made: EncodeOwnTexts encodes the set's strings from their own texts (reading
-// the set without changing it, and writing to no log), then LoadOptimData may read the optimize
-// data back; Check reads the text back and compares. The set and originals must outlive the round
-// trip.
+// the set without changing it, and writing to no log; two threads may share the work by calling
+// it at once), then LoadOptimData may read the optimize data back; Check reads the text back and
+// compares. The set's items and originals must be complete when the round trip is made (the
+// duplicate search may still link strings until EncodeOwnTexts starts), and outlive it.
 class TRoundTrip {
 public:
     TRoundTrip(TGameTextSet& set, const std::vector<std::vector<std::string_view>>& originals);
@@ -38,9 +39,10 @@ public:
     TRoundTrip& operator=(const TRoundTrip&) = delete;
 
     void EncodeOwnTexts();
-    // Reads optimData back as the build does, on the thread of EncodeOwnTexts and after it, or
-    // not at all (Check then does it). Touches neither the set nor any log: where the build would
-    // refuse the data, Check finds the set unreadable. Check must then be given the same data.
+    // Reads optimData back as the build does, once EncodeOwnTexts has returned wherever it was
+    // called, or not at all (Check then does it). Touches neither the set nor any log: where the
+    // build would refuse the data, Check finds the set unreadable. Check must then be given the
+    // same data.
     void LoadOptimData(std::string_view optimData);
     // lfText as common::DecodeLfText gives the text file's bytes; after EncodeOwnTexts. With
     // beside, the thread it gives compares items from the last back while this one compares

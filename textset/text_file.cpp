@@ -175,17 +175,14 @@ std::int64_t TGameTextSet::CheckTextsForSaving()
     return total;
 }
 
-namespace {
-
 // Writes a text as the line list saves it: the byte order mark, then UTF-16LE in which every
 // line break (CR LF, a lone CR, a lone LF, U+2028) is CR LF and the last line is closed by one;
 // U+0000 ends the text. The text comes in pieces, and a CR LF pair may span two of them, so the
 // result equals that of the whole text without the whole text or its lines in memory.
-class TTextFileWriter {
+class TTextFileMaker::TWriter {
 public:
-    // Room for unitsBound units is reserved, not filled: pages the text does not reach are never
-    // touched.
-    explicit TTextFileWriter(std::size_t unitsBound)
+    // Room for unitsBound units is reserved, not filled.
+    explicit TWriter(std::size_t unitsBound)
     {
         FUnits.reserve(1 + unitsBound);
         Unit(0xFEFF);
@@ -278,8 +275,6 @@ private:
     bool FEnded = false;
 };
 
-} // namespace
-
 void TGameTextSet::SaveTextToList(common::TUnicodeLines* list)
 {
     if (list == nullptr) {
@@ -302,9 +297,6 @@ std::string TGameTextSet::SaveTextToBytes()
 
 std::u16string TGameTextSet::SaveTextToUnits()
 {
-    const std::string prefix = common::Utf16ToNarrow(ItemPrefix);
-    const std::string delimiter = common::Utf16ToNarrow(ItemInfoDelimiter);
-    const std::string postfix = common::Utf16ToNarrow(ItemPostfix);
     // Every unit at most doubles (a line break becomes CR LF); a name takes at most one unit per
     // byte and a count at most 11. The room is only reserved, so the bound may be generous.
     const std::size_t block = StringsEndDelimiter.size() + StringsSeparator.size();
@@ -316,13 +308,32 @@ std::u16string TGameTextSet::SaveTextToUnits()
             units += message.Linked ? 0 : message.TextLength + block;
         }
     }
-    TTextFileWriter writer(2 * units);
-    for (const auto& item : FItems) {
+    TTextFileMaker maker(*this, 2 * units);
+    maker.AddItems(0, ItemCount());
+    return maker.Finish();
+}
+
+TTextFileMaker::TTextFileMaker(TGameTextSet& set, std::size_t unitsBound)
+    : FSet(set)
+    , FPrefix(common::Utf16ToNarrow(set.ItemPrefix))
+    , FDelimiter(common::Utf16ToNarrow(set.ItemInfoDelimiter))
+    , FPostfix(common::Utf16ToNarrow(set.ItemPostfix))
+    , FWriter(std::make_unique<TWriter>(unitsBound))
+{
+}
+
+TTextFileMaker::~TTextFileMaker() = default;
+
+void TTextFileMaker::AddItems(int from, int to)
+{
+    TWriter& writer = *FWriter;
+    for (int i = from; i < to && FNulItem < 0; ++i) {
+        const TGameText& item = FSet.Item(i);
         writer.Put(common::NarrowToUtf16(
-            common::Format("%s%s%s%d%s", {prefix, item->Name, delimiter,
-                                          static_cast<std::int64_t>(item->Count()), postfix})));
-        for (std::size_t j = 0; j < item->Messages.size(); ++j) {
-            const TTextMessage& message = item->Messages[j];
+            common::Format("%s%s%s%d%s", {FPrefix, item.Name, FDelimiter,
+                                          static_cast<std::int64_t>(item.Count()), FPostfix})));
+        for (std::size_t j = 0; j < item.Messages.size(); ++j) {
+            const TTextMessage& message = item.Messages[j];
             if (message.Linked) {
                 continue;
             }
@@ -330,18 +341,27 @@ std::u16string TGameTextSet::SaveTextToUnits()
             // after it; such a text is refused instead. The writer meets the U+0000 itself,
             // unless the text has ended before.
             const bool endedBefore = writer.Ended();
-            const std::u16string_view text = item->TextOf(message);
+            const std::u16string_view text = item.TextOf(message);
             writer.Put(text);
             if (endedBefore ? text.find(u'\0') != std::u16string_view::npos : writer.Ended()) {
-                throw ECreateError(
-                    "SaveTextToList: String %d of %s holds U+0000, which a text file cannot keep!",
-                    {static_cast<std::int64_t>(j), item->Name}, LogProc);
+                FNulItem = i;
+                FNulString = static_cast<int>(j);
+                return;
             }
-            writer.Put(StringsEndDelimiter);
-            writer.Put(StringsSeparator);
+            writer.Put(FSet.StringsEndDelimiter);
+            writer.Put(FSet.StringsSeparator);
         }
     }
-    return writer.Finish();
+}
+
+std::u16string TTextFileMaker::Finish()
+{
+    if (FNulItem >= 0) {
+        throw ECreateError(
+            "SaveTextToList: String %d of %s holds U+0000, which a text file cannot keep!",
+            {FNulString, FSet.Item(FNulItem).Name}, FSet.LogProc);
+    }
+    return FWriter->Finish();
 }
 
 void TGameTextSet::LoadTextFromFile(const std::string& fileName, bool optimized)
