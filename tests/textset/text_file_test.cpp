@@ -129,6 +129,30 @@ TEST_F(TextFileTest, ANulInATextIsRefusedInsteadOfCuttingTheFile)
     }
 }
 
+// The extract makes the text an item range at a time while items are still being added: the
+// line breaks' state goes on from range to range, and a U+0000 stops the text where it is met.
+TEST_F(TextFileTest, TextMadeByItemRangesIsTheWholeText)
+{
+    AddItem("a.msg", {u"line\r", u"\nsplit"});
+    AddItem("b.msg", {});
+    AddItem("c.msg", {u"\u2028", u"x\r\n", u"end\r"});
+    AddItem("d.msg", {u"last"});
+    Set.SetLink(2, 1, "a.msg", 0);
+    const std::u16string whole = Set.SaveTextToUnits();
+    for (int cut = 0; cut <= Set.ItemCount(); ++cut) {
+        TTextFileMaker maker(Set, 1);
+        maker.AddItems(0, cut);
+        maker.AddItems(cut, Set.ItemCount());
+        EXPECT_EQ(maker.Finish(), whole) << cut;
+    }
+    Set.AddString(1, UString(u"a\0b", 3));
+    TTextFileMaker maker(Set, 1);
+    maker.AddItems(0, 2);
+    maker.AddItems(2, Set.ItemCount());
+    EXPECT_EQ(ErrorOf([&] { maker.Finish(); }),
+              "SaveTextToList: String 0 of b.msg holds U+0000, which a text file cannot keep!");
+}
+
 struct TItemTexts {
     std::string Name;
     std::vector<UString> Texts;
