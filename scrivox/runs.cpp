@@ -386,10 +386,11 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         textBound += 2 * strings * (set.StringsEndDelimiter.size() + set.StringsSeparator.size());
         textset::TTextFileMaker maker(set, textBound);
         TItemHandOver handOver(maker);
-        // Once every item is searched, the same thread encodes the strings from their own texts
-        // as the build will, for the round trip, and this one joins it when it has made the rest
-        // of the text.
+        // Once every item is searched, the same thread makes the optimize data and encodes the
+        // strings from their own texts as the build will, for the round trip, and this one joins
+        // it when it has made the rest of the text.
         std::optional<textset::TRoundTrip> roundTrip;
+        std::string optimData;
         std::future<void> searched = Beside([&] {
             {
                 const TOnExit ended([&handOver] { handOver.SearchEnded(); });
@@ -403,6 +404,9 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
             }
             // Made before the decoding let the search end, when the decoding did not fail.
             if (roundTrip) {
+                if (optimizing) {
+                    optimData = set.SaveOptimDataToBytes();
+                }
                 roundTrip->EncodeOwnTexts();
             }
         });
@@ -452,9 +456,7 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
             }
         }
 
-        std::string optimData;
         if (optimizing) {
-            optimData = set.SaveOptimDataToBytes();
             try {
                 replacement.Stage(commandLine.OptimizeData, optimData);
             } catch (const std::exception&) {
