@@ -530,28 +530,36 @@ void ReadTextAsBuilt(const TCommandLine& commandLine, TConsole& console, textset
     reached = TBuildInput::Table;
     set.LoadTableFromFile(commandLine.Table, false);
     console.WriteLine("Table loaded!");
-    std::u16string textUnits;
-    std::size_t textBytes = 0;
+    common::UString lfText;
     bool haveText = false;
     if (commandLine.HasOptimizeData()) {
         reached = TBuildInput::OptimizeData;
         // The text file is read once, before the optimize data that it bounds; a text file that
         // does not exist bounds it as an empty one would (its counts cannot claim memory for
         // strings that no file holds), and the text loader names it below.
+        std::u16string textUnits;
+        std::size_t textBytes = 0;
         if (common::FileExists(commandLine.Text)) {
             textUnits = common::ReadFileUnits(commandLine.Text, textBytes);
             haveText = true;
         }
-        set.LoadOptimData(commandLine.OptimizeData,
-                          CountTextBlocks(common::UnitBytes(textUnits).substr(0, textBytes)));
+        const std::int64_t blocks =
+            CountTextBlocks(common::UnitBytes(textUnits).substr(0, textBytes));
+        // Another thread decodes the text where its units lie while this one reads the optimize
+        // data, which may write to the log.
+        std::future<void> decoded = Beside([&lfText, &textUnits, textBytes] {
+            lfText = common::DecodeLfTextInPlace(std::move(textUnits), textBytes);
+        });
+        set.LoadOptimData(commandLine.OptimizeData, blocks);
         console.WriteLine("Optimize data loaded!");
+        decoded.get();
     }
     reached = TBuildInput::Text;
     set.RefuseDamagedText = true;
     // The strings are only encoded: their texts stay where the decoded text file holds them.
     set.KeepBlocksInText = true;
     if (haveText) {
-        set.LoadTextTakingUnits(std::move(textUnits), textBytes, true);
+        set.LoadDecodedText(std::move(lfText), true);
     } else {
         set.LoadTextFromFile(commandLine.Text, commandLine.HasOptimizeData());
     }

@@ -250,6 +250,8 @@ public:
     // common::ReadFileUnits gives them, decoded where they lie so that a big text is not held
     // twice while it is read.
     void LoadTextTakingUnits(std::u16string units, std::size_t byteCount, bool optimized);
+    // The same for the text those units decode to, as common::DecodeLfTextInPlace gives it.
+    void LoadDecodedText(UString text, bool optimized);
     // Error "LoadTextFromList: List does not assigned!" for a null list.
     void LoadTextFromList(const common::TUnicodeLines* list, bool optimized);
     void LoadTextFromString(const UString& text, bool optimized);

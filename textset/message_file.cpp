@@ -73,9 +73,9 @@ void ExtractMessageFile(TGameTextSet& set, const std::uint8_t* data, std::size_t
                            {CurrentItemName(set)}, set.LogProc);
     }
     if (set.ItemCount() > 0) {
-        const std::size_t strings = static_cast<std::size_t>((words + 2) / 4);
+        const std::size_t entries = static_cast<std::size_t>((words + 2) / 4);
         TGameText& item = set.Item(set.ItemCount() - 1);
-        item.Messages.reserve(strings);
+        item.Messages.reserve(entries);
         // The texts are decoded into the item's block, which should neither move while they come
         // nor hold much room that stays unused: it is sized by the strings of the item before,
         // which are of the same game, with an eighth more.
@@ -84,7 +84,7 @@ void ExtractMessageFile(TGameTextSet& set, const std::uint8_t* data, std::size_t
             if (before.Count() > 0) {
                 const double perString = static_cast<double>(before.TextUnits()) / before.Count();
                 item.ReserveText(static_cast<std::size_t>(
-                    std::min(perString * 1.125 * static_cast<double>(strings) + 16.0,
+                    std::min(perString * 1.125 * static_cast<double>(entries) + 16.0,
                              static_cast<double>(size))));
             }
         }

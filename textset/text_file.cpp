@@ -376,7 +376,11 @@ void TGameTextSet::LoadTextFromFile(const std::string& fileName, bool optimized)
 
 void TGameTextSet::LoadTextTakingUnits(std::u16string units, std::size_t byteCount, bool optimized)
 {
-    UString text = common::DecodeLfTextInPlace(std::move(units), byteCount);
+    LoadDecodedText(common::DecodeLfTextInPlace(std::move(units), byteCount), optimized);
+}
+
+void TGameTextSet::LoadDecodedText(UString text, bool optimized)
+{
     if (!KeepBlocksInText) {
         LoadLfText(text, optimized);
         return;
