@@ -37,7 +37,7 @@ public:
     std::u16string Finish();
 
 private:
-    struct TWriter;
+    class TWriter;
     TGameTextSet& FSet;
     const std::string FPrefix;
     const std::string FDelimiter;
