@@ -246,13 +246,6 @@ public:
         }
     }
 
-    // How many items were decoded, once the decoding is done.
-    int Decoded()
-    {
-        const std::lock_guard<std::mutex> lock(FMutex);
-        return FReady;
-    }
-
     // On the thread beside, when it stops, however it stops.
     void SearchEnded()
     {
@@ -379,9 +372,11 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         // optimize data, that thread only makes the text). It writes to no log: the search's
         // progress lines are written once it is done, where they would stand had it run after
         // the decoding, and the text's error comes where the text would have been made.
+        // The text's room is reserved for a unit per byte of the files and every string's end mark
+        // with its line breaks doubled; a text that outgrows it is moved once or twice.
         std::size_t textBound = 1;
         for (std::size_t i = 0; i < names.size(); ++i) {
-            textBound += 2 * files[i].size() + names[i].size() + 32;
+            textBound += files[i].size() + names[i].size() + 32;
         }
         textBound += 2 * strings * (set.StringsEndDelimiter.size() + set.StringsSeparator.size());
         textset::TTextFileMaker maker(set, textBound);
