@@ -125,9 +125,11 @@ TGameTextSet::TGameTextSet(common::TLogProc logProc)
 {
     SetLogProc(std::move(logProc));
     SetByteMask(UString(codingtable::TextToolByteMask));
-    ItemPrefix = u"[@";
+    // Moved in from strings of their own: assigned from the literals, the cross compiler's
+    // string code trips a false overlap warning.
+    ItemPrefix = UString(u"[@");
     ItemPostfix = CppToString(u"]\\n\\n");
-    ItemInfoDelimiter = u",";
+    ItemInfoDelimiter = UString(u",");
     StringsEndDelimiter = CppToString(u"\\n{E}");
     StringsSeparator = CppToString(u"\\n\\n");
 }
