@@ -5,6 +5,7 @@
 #include "common/file_util.h"
 #include "common/format.h"
 #include "common/line_list.h"
+#include "common/on_exit.h"
 #include "textlayout/text_layout.h"
 #include "textset/game_text_set.h"
 #include "textset/message_file.h"
@@ -30,6 +31,7 @@
 namespace scrivox {
 
 namespace fs = std::filesystem;
+using common::TOnExit;
 
 namespace {
 
@@ -174,22 +176,6 @@ void WarnAboutStringsThatDoNotComeBack(const textset::TGameTextSet& set,
                          common::WarningLevel);
     }
 }
-
-// Runs an action when it goes out of scope, however the scope ends: a hand-over closed, a helper
-// thread stopped, a log given back.
-template <typename TAction> class TOnExit {
-public:
-    explicit TOnExit(TAction action)
-        : FAction(std::move(action))
-    {
-    }
-    ~TOnExit() { FAction(); }
-    TOnExit(const TOnExit&) = delete;
-    TOnExit& operator=(const TOnExit&) = delete;
-
-private:
-    TAction FAction;
-};
 
 // Hands the items that the extract decodes to the thread beside it, one at a time, so that the
 // duplicate search follows the decoding instead of waiting for its end. Whenever that thread has

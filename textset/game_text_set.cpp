@@ -4,7 +4,6 @@
 #include "common/int_convert.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>

@@ -1,6 +1,7 @@
 #include "textset/round_trip.h"
 
 #include "common/encoding.h"
+#include "common/on_exit.h"
 #include "common/prefetch.h"
 
 #include <algorithm>
@@ -438,30 +439,6 @@ bool CompareItem(TGameTextSet& set, const std::vector<std::vector<std::string_vi
     return true;
 }
 
-// Sets a flag when it goes out of scope and waits for a task, however the scope ends, so that a
-// task started beside ends before what it uses goes.
-class TStopAndWait {
-public:
-    TStopAndWait(std::atomic<bool>& stop, std::future<void>& task)
-        : FStop(stop)
-        , FTask(task)
-    {
-    }
-    ~TStopAndWait()
-    {
-        FStop = true;
-        if (FTask.valid()) {
-            FTask.wait();
-        }
-    }
-    TStopAndWait(const TStopAndWait&) = delete;
-    TStopAndWait& operator=(const TStopAndWait&) = delete;
-
-private:
-    std::atomic<bool>& FStop;
-    std::future<void>& FTask;
-};
-
 // The items not yet taken, [first, last), which two threads take from either end.
 class TItemEnds {
 public:
@@ -551,7 +528,6 @@ std::vector<TLostString> TRoundTrip::Check(const UString& lfText, bool optimized
         }
         return lost;
     }
-    back.ReadyToEncode();
     // This thread takes the items from the first on, the task beside from the last back, one at a
     // time, until they meet: later items link more often and take longer, so neither thread may
     // be given a fixed half. The task compares quietly and hands back an item it gives up on,
@@ -562,7 +538,13 @@ std::vector<TLostString> TRoundTrip::Check(const UString& lfText, bool optimized
     std::atomic<bool> stop(false);
     std::future<void> later;
     {
-        const TStopAndWait wait(stop, later);
+        // However this scope ends, the task beside ends before what it uses goes.
+        const common::TOnExit wait([&stop, &later] {
+            stop = true;
+            if (later.valid()) {
+                later.wait();
+            }
+        });
         try {
             later = beside([&] {
                 for (int i = 0;
