@@ -5,8 +5,17 @@
 #include "common/unit_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
+
+// On x86-64 the text's units are joined eight at a time with SSSE3's byte shuffle, where the
+// processor has it (every one of the last fifteen years does; it is asked at run time).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define GT_JOIN_BLOCKS 1
+#include <immintrin.h>
+#endif
 
 namespace common {
 
@@ -155,9 +164,87 @@ void LoadUnits(const char* bytes, std::size_t count, bool bigEndian, char16_t* o
     }
 }
 
+#ifdef GT_JOIN_BLOCKS
+
+// For each set of the eight units of a block that are dropped (bit k for unit k), the shuffle
+// that moves the kept units to the front, in order.
+constexpr std::array<std::array<std::uint8_t, 16>, 256> MakePackShuffles()
+{
+    std::array<std::array<std::uint8_t, 16>, 256> shuffles{};
+    for (unsigned dropped = 0; dropped < 256; ++dropped) {
+        unsigned to = 0;
+        for (unsigned unit = 0; unit < 8; ++unit) {
+            if ((dropped >> unit & 1U) == 0) {
+                shuffles[dropped][2 * to] = static_cast<std::uint8_t>(2 * unit);
+                shuffles[dropped][2 * to + 1] = static_cast<std::uint8_t>(2 * unit + 1);
+                ++to;
+            }
+        }
+        // What follows the kept units is never read; the last byte fills it.
+        for (unsigned byte = 2 * to; byte < 16; ++byte) {
+            shuffles[dropped][byte] = 15;
+        }
+    }
+    return shuffles;
+}
+
+alignas(16) constexpr std::array<std::array<std::uint8_t, 16>, 256> PackShuffles =
+    MakePackShuffles();
+
+// One bit per 16-bit lane of a comparison's result.
+__attribute__((target("ssse3"))) inline unsigned LaneBits(__m128i lanes)
+{
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lanes, _mm_setzero_si128())));
+}
+
+// The blocks of eight units at in that hold no U+0000, joined as JoinUnitsWithLf joins them, up
+// to the first block that holds one or the last whole block; returns the units read, and adds
+// those written to written. Each block is written whole at out + written, which never passes
+// in + read: in place, it only overwrites units already read.
+__attribute__((target("ssse3"))) std::size_t JoinBlocks(const char16_t* in, std::size_t count,
+                                                        char16_t* out, std::size_t& written,
+                                                        bool& afterCR)
+{
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i separator = _mm_set1_epi16(static_cast<short>(u'\u2028'));
+    const __m128i zero = _mm_setzero_si128();
+    unsigned carry = afterCR ? 1U : 0U;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)) != 0) {
+            break;
+        }
+        const __m128i isCR = _mm_cmpeq_epi16(units, cr);
+        const unsigned crs = LaneBits(isCR);
+        // The LF of a CR LF pair goes, the CR's own or the last block's.
+        const unsigned dropped =
+            LaneBits(_mm_cmpeq_epi16(units, lf)) & ((crs << 1 | carry) & 0xFFU);
+        carry = crs >> 7;
+        const __m128i toLF = _mm_or_si128(isCR, _mm_cmpeq_epi16(units, separator));
+        units = _mm_or_si128(_mm_andnot_si128(toLF, units), _mm_and_si128(toLF, lf));
+        units = _mm_shuffle_epi8(
+            units, _mm_load_si128(reinterpret_cast<const __m128i*>(PackShuffles[dropped].data())));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written), units);
+        written += 8 - static_cast<std::size_t>(std::popcount(dropped));
+    }
+    afterCR = carry != 0;
+    return i;
+}
+
+bool CanJoinBlocks()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}
+
+#endif
+
 // Moves the count units at in to out with every line break made one LF, up to the first U+0000,
 // and returns the units written; ended tells whether a U+0000 was met (it is not written). out
-// may be in itself or lie before it: a unit is always read before its place is written. Four
+// may be in itself or lie before it: a unit is always read before its place is written. Blocks
+// of eight units are joined first where the processor can (JoinBlocks); after them, four
 // plain units move as one word; a word that holds a break is taken unit by unit without a branch
 // on the unit: a CR becomes LF and the LF after a CR is dropped, which keeps one LF of a CR LF
 // pair, even one that spans two calls (afterCR carries whether the unit before was a CR).
@@ -176,6 +263,12 @@ std::size_t JoinUnitsWithLf(const char16_t* in, std::size_t count, char16_t* out
         return c != u'\0';
     };
     ended = false;
+#ifdef GT_JOIN_BLOCKS
+    static const bool blocks = CanJoinBlocks();
+    if (blocks) {
+        i = JoinBlocks(in, count, out, written, afterCR);
+    }
+#endif
     while (i + 4 <= count && !ended) {
         if (AllPlainUnits(in + i)) {
             std::memmove(out + written, in + i, 4 * sizeof(char16_t));

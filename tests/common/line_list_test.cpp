@@ -1,6 +1,8 @@
 #include "common/line_list.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -184,6 +186,31 @@ TEST(DecodeLfText, EqualsTheLineListForEveryPlaceOfABreak)
                 }
             }
         }
+    }
+}
+
+// Texts crowded with breaks, CR LF pairs split across every place, and now and then a U+0000:
+// the joining that takes blocks of units at once must drop exactly the LFs of CR LF pairs, carry
+// a CR at a block's end into the next, and stop at the U+0000 wherever it lies.
+TEST(DecodeLfText, EqualsTheLineListForTextsFullOfBreaks)
+{
+    const char16_t units[] = {u'a', u'b', u'\r', u'\n', u'\u2028', u'\t', u'\xFFFF', u'\x0D0A'};
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 3000; ++round) {
+        const std::size_t length = random() % 300;
+        std::u16string text;
+        for (std::size_t i = 0; i < length; ++i) {
+            text += units[random() % std::size(units)];
+        }
+        if (round % 5 == 0 && length > 0) {
+            text[random() % length] = u'\0';
+        }
+        const std::string bytes = Utf16Bytes(text, false, round % 2 == 0);
+        TUnicodeLines list;
+        list.LoadFromBytes(bytes);
+        const std::u16string expected = JoinedWithLf(list.Lines);
+        ASSERT_EQ(DecodeLfText(bytes), expected) << "round " << round;
+        ASSERT_EQ(DecodedInPlace(bytes), expected) << "round " << round;
     }
 }
 
