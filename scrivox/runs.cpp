@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -367,27 +368,42 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         textBound += 2 * strings * (set.StringsEndDelimiter.size() + set.StringsSeparator.size());
         textset::TTextFileMaker maker(set, textBound);
         TItemHandOver handOver(maker);
-        // Once every item is searched, the same thread makes the optimize data and encodes the
-        // strings from their own texts as the build will, for the round trip, and this one joins
-        // it when it has made the rest of the text.
+        // Once every item is searched, the same thread makes the optimize data (which ends the
+        // search's part: searchDone) and reads it back for the round trip (optimLoaded), then
+        // encodes the strings from their own texts as the build will. This thread encodes too
+        // until the optimize data is read back, reads the text back, and joins the encoding.
         std::optional<textset::TRoundTrip> roundTrip;
         std::string optimData;
+        std::promise<void> searchEnd;
+        std::future<void> searchDone = searchEnd.get_future();
+        std::atomic<bool> optimLoaded(false);
         std::future<void> searched = Beside([&] {
-            {
-                const TOnExit ended([&handOver] { handOver.SearchEnded(); });
-                const auto ready = [&handOver](int done) { return handOver.Wait(done); };
-                if (optimizing) {
-                    textset::OptimizeAsItemsCome(set, strings, ready);
-                } else {
-                    for (int done = 0, more = 0; (more = ready(done)) > done; done = more) {
+            try {
+                {
+                    const TOnExit ended([&handOver] { handOver.SearchEnded(); });
+                    const auto ready = [&handOver](int done) { return handOver.Wait(done); };
+                    if (optimizing) {
+                        textset::OptimizeAsItemsCome(set, strings, ready);
+                    } else {
+                        for (int done = 0, more = 0; (more = ready(done)) > done; done = more) {
+                        }
                     }
                 }
-            }
-            // Made before the decoding let the search end, when the decoding did not fail.
-            if (roundTrip) {
-                if (optimizing) {
+                // Made before the decoding let the search end, when the decoding did not fail.
+                if (roundTrip && optimizing) {
                     optimData = set.SaveOptimDataToBytes();
                 }
+            } catch (...) {
+                searchEnd.set_exception(std::current_exception());
+                return;
+            }
+            searchEnd.set_value();
+            if (roundTrip) {
+                if (optimizing) {
+                    roundTrip->LoadOptimData(optimData);
+                }
+                optimLoaded = true;
+                optimLoaded.notify_all();
                 roundTrip->EncodeOwnTexts();
             }
         });
@@ -420,10 +436,12 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         }
         if (!searchWaits) {
             handOver.MakeRestOfText();
-            roundTrip->EncodeOwnTexts();
+        } else {
+            // Runs the search, and all that follows it on that thread, here and now.
+            searched.wait();
         }
         try {
-            searched.get();
+            searchDone.get();
         } catch (const common::ECreateError& error) {
             throw common::ECreateError(error.LoggedText(), console.LogProc());
         }
@@ -444,21 +462,19 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
                 throw common::ECreateError("Error saving file!", console.LogProc());
             }
         }
-        // While this thread stages and decodes the text file, another reads the optimize data
-        // back, for the round trip.
-        std::future<void> prepared;
-        if (optimizing) {
-            prepared = Beside([&] { roundTrip->LoadOptimData(optimData); });
-        }
         std::u16string text = maker.Finish();
         replacement.Stage(commandLine.Text, common::UnitBytes(text));
         // The round trip reads the text as the build decodes it, decoded where the file's units
         // lie: they are not needed beside it.
         const std::size_t textBytes = 2 * text.size();
         common::UString lfText = common::DecodeLfTextInPlace(std::move(text), textBytes);
-        if (prepared.valid()) {
-            prepared.get();
-        }
+        // The text is read back once the second thread has read the optimize data back; the
+        // strings' encoding goes on on both threads meanwhile.
+        roundTrip->EncodeOwnTexts(&optimLoaded);
+        optimLoaded.wait(false);
+        roundTrip->ReadText(lfText, optimizing, optimData);
+        roundTrip->EncodeOwnTexts();
+        searched.get();
         // The round trip shares the strings' comparison with the second thread.
         const auto beside = [](std::function<void()> work) { return Beside(std::move(work)); };
         WarnAboutStringsThatDoNotComeBack(

@@ -79,12 +79,14 @@ struct TReadBackString {
 } // namespace
 
 // The read-back set as the build holds it, with the strings' texts left in the text they were
-// read from. A block whose text differs from the set's own is encoded as it is read, while it is
-// in the cache.
+// read from. The reading only notes where each block lies; which blocks give their original
+// bytes is found after it, on two threads (a block whose text differs from the set's own is
+// encoded then).
 class TReadBack {
 public:
     TReadBack(const TGameTextSet& set, const std::vector<std::vector<std::string_view>>& originals)
         : FBack(nullptr)
+        , FEncoder(nullptr)
         , FSet(set)
         , FOriginals(originals)
         , FStringCount(set.StringCount())
@@ -94,6 +96,9 @@ public:
         common::TByteArray questionMark;
         FBack.TextToBytes(u"?", questionMark);
         FBack.DefaultBytes = questionMark;
+        FEncoder.Table = set.Table;
+        FEncoder.TableChanged();
+        FEncoder.DefaultBytes = questionMark;
         // The build writes each item to the file of its name; the first item of a name is the
         // one compared.
         for (int i = set.ItemCount() - 1; i >= 0; --i) {
@@ -118,11 +123,14 @@ public:
     // Encodes every unlinked string of the set from its own text, so that a block that reads
     // back as that text needs no encoding of its own (a linked string has no block of its own in
     // the text). Reads the set without changing it, and touches nothing else that the set's owner
-    // uses meanwhile. Two threads may call it at once: each takes the items the other has not.
-    void EncodeOwnTexts()
+    // or the reading back uses meanwhile: it has an encoder of its own. Two threads may call it
+    // at once: each takes the items the other has not. Returns early, leaving items to a later
+    // call, once until (when given) is true.
+    void EncodeOwnTexts(const std::atomic<bool>* until)
     {
         common::TByteArray bytes;
-        for (std::size_t k = 0; (k = FNextOwnItem.fetch_add(1)) < FOwnItems.size();) {
+        for (std::size_t k = 0; (until == nullptr || !until->load()) &&
+                                (k = FNextOwnItem.fetch_add(1)) < FOwnItems.size();) {
             const int i = FOwnItems[k];
             const TGameText& item = FSet.Item(i);
             const std::vector<std::string_view>& originals =
@@ -135,7 +143,7 @@ public:
                 }
                 try {
                     bytes.clear();
-                    FBack.ExportString(&bytes, item.TextOf(item.Messages[j]), true);
+                    FEncoder.ExportString(&bytes, item.TextOf(item.Messages[j]), true);
                     encodesBack[j] = SameBytes(originals[j], bytes);
                 } catch (const std::exception&) {
                     // Left to the comparison, which meets the same failure.
@@ -160,9 +168,9 @@ public:
         }
     }
 
-    // Reads the files as the build does, after EncodeOwnTexts (and LoadOptimData, when it was
-    // called); false when the build would refuse them. lfText must stay while the read-back set
-    // is asked about its strings.
+    // Reads the files as the build does, after LoadOptimData, when it was called (EncodeOwnTexts
+    // may run meanwhile); false when the build would refuse them. lfText must stay while the
+    // read-back set is asked about its strings.
     bool Load(const UString& lfText, bool optimized, std::string_view optimData)
     {
         FText = &lfText;
@@ -183,6 +191,37 @@ public:
         return true;
     }
 
+    // After a Load that succeeded: finds which kept blocks give their original bytes, on this
+    // thread and, with beside, on the thread it gives, an item at a time.
+    void Settle(const TRunBeside& beside)
+    {
+        std::atomic<std::size_t> next(0);
+        const auto settle = [this, &next] {
+            common::TByteArray bytes;
+            for (std::size_t i = 0; (i = next.fetch_add(1)) < FKept.size();) {
+                SettleItem(i, bytes);
+            }
+        };
+        std::future<void> other;
+        // However this ends, the task beside ends before what it uses goes.
+        const common::TOnExit wait([&other] {
+            if (other.valid()) {
+                other.wait();
+            }
+        });
+        if (beside && FKept.size() > 1) {
+            try {
+                other = beside(settle);
+            } catch (const std::exception&) {
+                // Without a task beside, this thread settles every item.
+            }
+        }
+        settle();
+        if (other.valid()) {
+            other.get();
+        }
+    }
+
     // The read-back item holding the strings of the set's item called name, or -1.
     int BackItem(const std::string& name) const
     {
@@ -198,6 +237,7 @@ public:
     {
         common::TByteArray none;
         FBack.ExportString(&none, std::u16string_view(), false);
+        FEncoder.ExportString(&none, std::u16string_view(), false);
     }
 
     // Where the text the build encodes for string index of backItem is kept: the string itself
@@ -300,24 +340,41 @@ private:
         entry.Length = static_cast<std::uint32_t>(block.size());
         entry.Filled = true;
         entry.SameAsOriginal = false;
+    }
+
+    // Finds, for the kept strings of read-back item i, whether their blocks give the original
+    // bytes; bytes is the calling thread's room for encoding. Items are independent of each
+    // other, and of nothing else that changes meanwhile.
+    void SettleItem(std::size_t i, common::TByteArray& bytes)
+    {
         const int original = FOriginalOf[i];
-        if (original < 0 || j >= FOriginals[static_cast<std::size_t>(original)].size()) {
+        if (original < 0) {
             return;
         }
-        // A block that reads back as the set's own text gives the bytes found for that text.
+        const std::vector<std::string_view>& originals =
+            FOriginals[static_cast<std::size_t>(original)];
         const std::vector<bool>& encodesBack = FEncodesBack[static_cast<std::size_t>(original)];
         const TGameText& own = FSet.Item(original);
-        if (j < encodesBack.size() && block == own.TextOf(own.Messages[j])) {
-            entry.SameAsOriginal = encodesBack[j];
-            return;
-        }
-        try {
-            FBytes.clear();
-            FBack.ExportString(&FBytes, block, true);
-            entry.SameAsOriginal =
-                SameBytes(FOriginals[static_cast<std::size_t>(original)][j], FBytes);
-        } catch (const std::exception&) {
-            // Left to the comparison, which meets the same failure.
+        std::vector<TReadBackString>& kept = FKept[i];
+        for (std::size_t j = 0; j < kept.size() && j < originals.size(); ++j) {
+            TReadBackString& entry = kept[j];
+            if (!entry.Filled) {
+                continue;
+            }
+            const std::u16string_view block =
+                std::u16string_view(*FText).substr(entry.Offset, entry.Length);
+            // A block that reads back as the set's own text gives the bytes found for that text.
+            if (j < encodesBack.size() && block == own.TextOf(own.Messages[j])) {
+                entry.SameAsOriginal = encodesBack[j];
+                continue;
+            }
+            try {
+                bytes.clear();
+                FBack.ExportString(&bytes, block, true);
+                entry.SameAsOriginal = SameBytes(originals[j], bytes);
+            } catch (const std::exception&) {
+                // Left to the comparison, which meets the same failure.
+            }
         }
     }
 
@@ -326,6 +383,8 @@ private:
     enum class TOptimData { NotRead, Read, Refused };
 
     TGameTextSet FBack;
+    // The encoder of the set's own texts, the read-back set's twin but for its strings.
+    TGameTextSet FEncoder;
     const TGameTextSet& FSet;
     const UString* FText = nullptr;
     const std::vector<std::vector<std::string_view>>& FOriginals;
@@ -343,7 +402,6 @@ private:
     // its first block).
     std::vector<std::vector<TReadBackString>> FKept;
     std::vector<int> FOriginalOf;
-    common::TByteArray FBytes;
 };
 
 namespace {
@@ -503,9 +561,9 @@ TRoundTrip::TRoundTrip(TGameTextSet& set,
 
 TRoundTrip::~TRoundTrip() = default;
 
-void TRoundTrip::EncodeOwnTexts()
+void TRoundTrip::EncodeOwnTexts(const std::atomic<bool>* until)
 {
-    FReadBack->EncodeOwnTexts();
+    FReadBack->EncodeOwnTexts(until);
 }
 
 void TRoundTrip::LoadOptimData(std::string_view optimData)
@@ -513,11 +571,25 @@ void TRoundTrip::LoadOptimData(std::string_view optimData)
     FReadBack->LoadOptimData(optimData);
 }
 
+void TRoundTrip::ReadText(const UString& lfText, bool optimized, std::string_view optimData)
+{
+    FReadable = FReadBack->Load(lfText, optimized, optimData);
+    FRead = true;
+}
+
 std::vector<TLostString> TRoundTrip::Check(const UString& lfText, bool optimized,
                                            std::string_view optimData, const TRunBeside& beside)
 {
     TReadBack& back = *FReadBack;
-    const bool readable = back.Load(lfText, optimized, optimData);
+    if (!FRead) {
+        ReadText(lfText, optimized, optimData);
+    }
+    // What earlier calls left.
+    back.EncodeOwnTexts(nullptr);
+    const bool readable = FReadable;
+    if (readable) {
+        back.Settle(beside);
+    }
     const int items =
         static_cast<int>(std::min(static_cast<std::size_t>(FSet.ItemCount()), FOriginals.size()));
     std::vector<TLostString> lost;

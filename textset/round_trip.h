@@ -2,6 +2,7 @@
 
 #include "textset/game_text_set.h"
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
@@ -25,11 +26,12 @@ class TReadBack;
 // the work to the wait (a deferred future), or throw, and the calling thread does the work.
 using TRunBeside = std::function<std::future<void>(std::function<void()> work)>;
 
-// The round trip of FindLostStrings in steps, so that the first may run on other threads while
-// the text file is made: EncodeOwnTexts encodes the set's strings from their own texts (reading
-// the set without changing it, and writing to no log; two threads may share the work by calling
-// it at once), then LoadOptimData may read the optimize data back; Check reads the text back and
-// compares. The set's items and originals must be complete when the round trip is made (the
+// The round trip of FindLostStrings in steps, so that they may run on other threads while the
+// text file is made: EncodeOwnTexts encodes the set's strings from their own texts (reading the
+// set without changing it, and writing to no log; two threads may share the work by calling it
+// at once), LoadOptimData and ReadText read the optimize data and the text back (they may run
+// while EncodeOwnTexts runs on other threads), and Check compares, once no other thread
+// encodes. The set's items and originals must be complete when the round trip is made (the
 // duplicate search may still link strings until EncodeOwnTexts starts), and outlive it.
 class TRoundTrip {
 public:
@@ -38,15 +40,20 @@ public:
     TRoundTrip(const TRoundTrip&) = delete;
     TRoundTrip& operator=(const TRoundTrip&) = delete;
 
-    void EncodeOwnTexts();
-    // Reads optimData back as the build does, once EncodeOwnTexts has returned wherever it was
-    // called, or not at all (Check then does it). Touches neither the set nor any log: where the
-    // build would refuse the data, Check finds the set unreadable. Check must then be given the
-    // same data.
+    // Returns early, leaving the items it has not taken to a later call, once until (when
+    // given) is true.
+    void EncodeOwnTexts(const std::atomic<bool>* until = nullptr);
+    // Reads optimData back as the build does, or not at all (ReadText or Check then does it).
+    // Touches neither the set nor any log: where the build would refuse the data, Check finds
+    // the set unreadable. ReadText and Check must then be given the same data.
     void LoadOptimData(std::string_view optimData);
-    // lfText as common::DecodeLfText gives the text file's bytes; after EncodeOwnTexts. With
-    // beside, the thread it gives compares items from the last back while this one compares
-    // them from the first on; the result is the same as without it, and only this thread logs.
+    // Reads lfText back, as common::DecodeLfText gives the text file's bytes, after
+    // LoadOptimData on this thread or on one that this one has waited for, or not at all (Check
+    // then does it). lfText must stay until Check returns, and Check must be given it again.
+    void ReadText(const UString& lfText, bool optimized, std::string_view optimData);
+    // Encodes what EncodeOwnTexts left and compares. With beside, the thread it gives compares
+    // items from the last back while this one compares them from the first on; the result is
+    // the same as without it, and only this thread logs.
     std::vector<TLostString> Check(const UString& lfText, bool optimized,
                                    std::string_view optimData,
                                    const TRunBeside& beside = TRunBeside());
@@ -55,6 +62,8 @@ private:
     TGameTextSet& FSet;
     const std::vector<std::vector<std::string_view>>& FOriginals;
     std::unique_ptr<TReadBack> FReadBack;
+    bool FRead = false;
+    bool FReadable = false;
 };
 
 // Reads text (and optimData when optimized) back as the build reads them, in memory and without a

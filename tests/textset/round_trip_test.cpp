@@ -2,6 +2,7 @@
 #include "tests/textset/text_set_fixture.h"
 #include "textset/round_trip.h"
 
+#include <atomic>
 #include <future>
 #include <string>
 #include <system_error>
@@ -111,17 +112,22 @@ protected:
         }
     }
 
-    // The round trip run as the extract runs it: the optimize data read back beside the text's
-    // making, then the comparison given beside.
+    // The round trip run as the extract runs it: the own texts encoded on a thread beside while
+    // the optimize data and the text are read back, then the comparison given beside. With
+    // encodeLeft, that thread stops at once and the comparison encodes every string itself.
     std::vector<TLostString> CheckBeside(const std::string& text, bool optimized,
-                                         const std::string& optimData, const TRunBeside& beside)
+                                         const std::string& optimData, const TRunBeside& beside,
+                                         bool encodeLeft = false)
     {
         TRoundTrip roundTrip(Set, Originals);
-        roundTrip.EncodeOwnTexts();
+        std::atomic<bool> stop(encodeLeft);
+        std::thread encoding([&roundTrip, &stop] { roundTrip.EncodeOwnTexts(&stop); });
+        const UString lfText = common::DecodeLfText(text);
         if (optimized) {
             roundTrip.LoadOptimData(optimData);
         }
-        const UString lfText = common::DecodeLfText(text);
+        roundTrip.ReadText(lfText, optimized, optimData);
+        encoding.join();
         return roundTrip.Check(lfText, optimized, optimData, beside);
     }
 
@@ -163,6 +169,8 @@ TEST_F(RoundTripTest, ComparingBesideGivesTheSameLossesInTheSameOrder)
         for (const TBesideCase& c : BesideCases()) {
             SCOPED_TRACE(c.Label);
             EXPECT_EQ(Describe(CheckBeside(text, optimized, optimData, c.Beside)),
+                      Describe(expected));
+            EXPECT_EQ(Describe(CheckBeside(text, optimized, optimData, c.Beside, true)),
                       Describe(expected));
         }
         EXPECT_TRUE(Log.empty());
