@@ -181,11 +181,43 @@ std::int64_t TGameTextSet::CheckTextsForSaving()
 // result equals that of the whole text without the whole text or its lines in memory.
 class TTextFileMaker::TWriter {
 public:
-    // Room for unitsBound units is reserved, not filled.
-    explicit TWriter(std::size_t unitsBound)
+    // Room for unitsBound units is reserved, not filled. stringEnd is what PutStringEnd writes.
+    TWriter(std::size_t unitsBound, std::u16string_view stringEnd)
+        : FStringEnd(stringEnd)
+        , FStringEndUnits(Render(stringEnd))
     {
         FUnits.reserve(1 + unitsBound);
         Unit(0xFEFF);
+    }
+
+    // What Put writes for a piece that is not empty, from where no CR came last and the text
+    // has not ended: the units, and how it leaves the line. Every string of a text file ends
+    // with the same piece, which is then copied as it stands.
+    struct TRendered {
+        std::u16string Units;
+        bool AfterCR = false;
+        bool OpenLine = false;
+        // False for an empty piece and one that holds U+0000.
+        bool Usable = false;
+    };
+    static TRendered Render(std::u16string_view piece)
+    {
+        TWriter scratch;
+        scratch.Put(piece);
+        return {std::move(scratch.FUnits), scratch.FAfterCR, scratch.FOpenLine,
+                !piece.empty() && !scratch.FEnded};
+    }
+
+    // As Put(stringEnd).
+    void PutStringEnd()
+    {
+        if (!FStringEndUnits.Usable || FAfterCR || FEnded) {
+            Put(FStringEnd);
+            return;
+        }
+        FUnits.append(FStringEndUnits.Units);
+        FAfterCR = FStringEndUnits.AfterCR;
+        FOpenLine = FStringEndUnits.OpenLine;
     }
 
     void Put(std::u16string_view piece)
@@ -225,6 +257,9 @@ public:
     }
 
 private:
+    // A writer of the units of a piece alone, with no byte order mark.
+    TWriter() = default;
+
     static bool IsPlain(char16_t c) { return c > u'\r' && c != u'\u2028'; }
 
     // A line break, U+0000 or another control character.
@@ -273,6 +308,8 @@ private:
     bool FAfterCR = false;
     bool FOpenLine = false;
     bool FEnded = false;
+    UString FStringEnd;
+    TRendered FStringEndUnits;
 };
 
 void TGameTextSet::SaveTextToList(common::TUnicodeLines* list)
@@ -318,7 +355,7 @@ TTextFileMaker::TTextFileMaker(TGameTextSet& set, std::size_t unitsBound)
     , FPrefix(common::Utf16ToNarrow(set.ItemPrefix))
     , FDelimiter(common::Utf16ToNarrow(set.ItemInfoDelimiter))
     , FPostfix(common::Utf16ToNarrow(set.ItemPostfix))
-    , FWriter(std::make_unique<TWriter>(unitsBound))
+    , FWriter(std::make_unique<TWriter>(unitsBound, set.StringsEndDelimiter + set.StringsSeparator))
 {
 }
 
@@ -348,8 +385,7 @@ void TTextFileMaker::AddItems(int from, int to)
                 FNulString = static_cast<int>(j);
                 return;
             }
-            writer.Put(FSet.StringsEndDelimiter);
-            writer.Put(FSet.StringsSeparator);
+            writer.PutStringEnd();
         }
     }
 }
