@@ -5,6 +5,11 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <bit>
+#include <emmintrin.h>
+#endif
+
 // Scans over UTF-16 units four at a time: the units are loaded as one 64-bit word, each in a
 // 16-bit lane of its own whatever the machine's byte order, and one arithmetic test flags the
 // lanes that match. Text files are millions of units long; a text of long lines gains the most,
@@ -85,6 +90,22 @@ inline std::size_t FindUnits(std::u16string_view text, std::u16string_view sub, 
         }
         return true;
     };
+#if defined(__SSE2__)
+    // Eight units at a time where the processor has the registers for it (every x86-64 does):
+    // each unit that equals the key gives two bits of the mask, in order.
+    const __m128i keys = _mm_set1_epi16(static_cast<short>(keyUnit));
+    for (; pos + 8 <= end; pos += 8) {
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + pos)), keys)));
+        while (mask != 0) {
+            const std::size_t k = static_cast<std::size_t>(std::countr_zero(mask)) / 2;
+            if (matchesAt(pos + k)) {
+                return pos + k - key;
+            }
+            mask &= ~(3U << (2 * k));
+        }
+    }
+#endif
     for (; pos + 4 <= end; pos += 4) {
         if (unit_lanes::Equal(unit_lanes::Load(units + pos), keyUnit) != 0) {
             // A flagged lane above a true one may be a borrow's, so each unit is looked at.
