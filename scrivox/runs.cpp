@@ -308,23 +308,52 @@ template <typename TWork> std::future<void> Beside(TWork work)
 
 // Reads every message file before decoding starts, so that the duplicate search can be sized for
 // all the strings; a file that cannot be read is reported when the decoding reaches it, as if it
-// were read then. Returns the strings the files' headers count.
+// were read then (every file before it is read; files after it may be). Two threads read, a file
+// at a time, as the second would otherwise wait for the first string. Returns the strings the
+// files' headers count.
 std::size_t ReadMessageFiles(const std::string& dir, const std::vector<std::string>& names,
                              std::vector<std::string>& files,
                              std::vector<std::exception_ptr>& readErrors)
 {
-    std::size_t strings = 0;
     files.resize(names.size());
     readErrors.resize(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        try {
-            files[i] = common::ReadFileBytes(dir + names[i]);
-        } catch (...) {
-            readErrors[i] = std::current_exception();
-            break;
+    std::atomic<std::size_t> next(0);
+    // The first file that could not be read: the files are taken in order, so each one before it
+    // has been taken, and is read.
+    std::atomic<std::size_t> firstFailed(names.size());
+    std::atomic<std::size_t> strings(0);
+    const auto read = [&] {
+        std::size_t counted = 0;
+        for (std::size_t i = 0; (i = next.fetch_add(1)) < firstFailed.load();) {
+            try {
+                files[i] = common::ReadFileBytes(dir + names[i]);
+            } catch (...) {
+                readErrors[i] = std::current_exception();
+                std::size_t failed = firstFailed.load();
+                while (i < failed && !firstFailed.compare_exchange_weak(failed, i)) {
+                }
+                break;
+            }
+            counted += textset::MessageStringCount(
+                reinterpret_cast<const std::uint8_t*>(files[i].data()), files[i].size());
         }
-        strings += textset::MessageStringCount(
-            reinterpret_cast<const std::uint8_t*>(files[i].data()), files[i].size());
+        strings += counted;
+    };
+    std::future<void> other;
+    // However this ends, the thread beside ends before what it uses goes (work left to a wait
+    // is not started by it).
+    const TOnExit wait([&other] {
+        if (other.valid() &&
+            other.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) {
+            other.wait();
+        }
+    });
+    if (names.size() > 1) {
+        other = Beside(read);
+    }
+    read();
+    if (other.valid()) {
+        other.get();
     }
     return strings;
 }

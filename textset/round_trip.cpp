@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -203,9 +204,11 @@ public:
             }
         };
         std::future<void> other;
-        // However this ends, the task beside ends before what it uses goes.
+        // However this ends, the task beside ends before what it uses goes (work left to a
+        // wait is not started by it).
         const common::TOnExit wait([&other] {
-            if (other.valid()) {
+            if (other.valid() &&
+                other.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) {
                 other.wait();
             }
         });
