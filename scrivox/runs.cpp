@@ -349,7 +349,11 @@ std::size_t ReadMessageFiles(const std::string& dir, const std::vector<std::stri
         }
     });
     if (names.size() > 1) {
-        other = Beside(read);
+        try {
+            other = Beside(read);
+        } catch (const std::exception&) {
+            // Without a thread beside, this one reads every file.
+        }
     }
     read();
     if (other.valid()) {
@@ -406,6 +410,8 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         std::promise<void> searchEnd;
         std::future<void> searchDone = searchEnd.get_future();
         std::atomic<bool> optimLoaded(false);
+        // Set when this thread leaves the run early, so that the second one stops encoding.
+        std::atomic<bool> abandoned(false);
         std::future<void> searched = Beside([&] {
             try {
                 {
@@ -427,15 +433,21 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
                 return;
             }
             searchEnd.set_value();
+            // However this ends, the first thread does not wait for the optimize data forever.
+            const TOnExit loaded([&optimLoaded] {
+                optimLoaded = true;
+                optimLoaded.notify_all();
+            });
             if (roundTrip) {
                 if (optimizing) {
                     roundTrip->LoadOptimData(optimData);
                 }
                 optimLoaded = true;
                 optimLoaded.notify_all();
-                roundTrip->EncodeOwnTexts();
+                roundTrip->EncodeOwnTexts(&abandoned);
             }
         });
+        const TOnExit abandon([&abandoned] { abandoned = true; });
         // Where the system gave no thread, the search runs when it is waited for.
         const bool searchWaits =
             searched.wait_for(std::chrono::seconds(0)) == std::future_status::deferred;

@@ -121,7 +121,7 @@ protected:
     {
         TRoundTrip roundTrip(Set, Originals);
         std::atomic<bool> stop(encodeLeft);
-        std::thread encoding([&roundTrip, &stop] { roundTrip.EncodeOwnTexts(&stop); });
+        std::jthread encoding([&roundTrip, &stop] { roundTrip.EncodeOwnTexts(&stop); });
         const UString lfText = common::DecodeLfText(text);
         if (optimized) {
             roundTrip.LoadOptimData(optimData);
