@@ -306,6 +306,12 @@ template <typename TWork> std::future<void> Beside(TWork work)
     });
 }
 
+// Beside, in the form that common::ShareWithBeside and the round trip take.
+std::future<void> BesideWork(std::function<void()> work)
+{
+    return Beside(std::move(work));
+}
+
 // Reads every message file before decoding starts, so that the duplicate search can be sized for
 // all the strings; a file that cannot be read is reported when the decoding reaches it, as if it
 // were read then (every file before it is read; files after it may be). Two threads read, a file
@@ -339,26 +345,7 @@ std::size_t ReadMessageFiles(const std::string& dir, const std::vector<std::stri
         }
         strings += counted;
     };
-    std::future<void> other;
-    // However this ends, the thread beside ends before what it uses goes (work left to a wait
-    // is not started by it).
-    const TOnExit wait([&other] {
-        if (other.valid() &&
-            other.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) {
-            other.wait();
-        }
-    });
-    if (names.size() > 1) {
-        try {
-            other = Beside(read);
-        } catch (const std::exception&) {
-            // Without a thread beside, this one reads every file.
-        }
-    }
-    read();
-    if (other.valid()) {
-        other.get();
-    }
+    common::ShareWithBeside(read, names.size() > 1 ? BesideWork : common::TRunBeside());
     return strings;
 }
 
@@ -433,17 +420,17 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
                 return;
             }
             searchEnd.set_value();
-            // However this ends, the first thread does not wait for the optimize data forever.
-            const TOnExit loaded([&optimLoaded] {
-                optimLoaded = true;
-                optimLoaded.notify_all();
-            });
-            if (roundTrip) {
-                if (optimizing) {
+            {
+                // However this ends, the first thread then stops waiting for the optimize data.
+                const TOnExit loaded([&optimLoaded] {
+                    optimLoaded = true;
+                    optimLoaded.notify_all();
+                });
+                if (roundTrip && optimizing) {
                     roundTrip->LoadOptimData(optimData);
                 }
-                optimLoaded = true;
-                optimLoaded.notify_all();
+            }
+            if (roundTrip) {
                 roundTrip->EncodeOwnTexts(&abandoned);
             }
         });
@@ -517,9 +504,8 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         roundTrip->EncodeOwnTexts();
         searched.get();
         // The round trip shares the strings' comparison with the second thread.
-        const auto beside = [](std::function<void()> work) { return Beside(std::move(work)); };
         WarnAboutStringsThatDoNotComeBack(
-            set, roundTrip->Check(lfText, optimizing, optimData, beside), console);
+            set, roundTrip->Check(lfText, optimizing, optimData, BesideWork), console);
         // The second thread lets go of what the run holds while the new files replace the old.
         std::future<void> parting = Beside([&] {
             roundTrip.reset();

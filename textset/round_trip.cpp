@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -92,14 +91,15 @@ public:
         , FOriginals(originals)
         , FStringCount(set.StringCount())
     {
-        FBack.Table = set.Table;
-        FBack.TableChanged();
-        common::TByteArray questionMark;
-        FBack.TextToBytes(u"?", questionMark);
-        FBack.DefaultBytes = questionMark;
-        FEncoder.Table = set.Table;
-        FEncoder.TableChanged();
-        FEncoder.DefaultBytes = questionMark;
+        // Both encode as the build does: with the set's table, and its question mark where the
+        // table has no entry.
+        for (TGameTextSet* encoder : {&FBack, &FEncoder}) {
+            encoder->Table = set.Table;
+            encoder->TableChanged();
+            common::TByteArray questionMark;
+            encoder->TextToBytes(u"?", questionMark);
+            encoder->DefaultBytes = questionMark;
+        }
         // The build writes each item to the file of its name; the first item of a name is the
         // one compared.
         for (int i = set.ItemCount() - 1; i >= 0; --i) {
@@ -197,32 +197,14 @@ public:
     void Settle(const TRunBeside& beside)
     {
         std::atomic<std::size_t> next(0);
-        const auto settle = [this, &next] {
-            common::TByteArray bytes;
-            for (std::size_t i = 0; (i = next.fetch_add(1)) < FKept.size();) {
-                SettleItem(i, bytes);
-            }
-        };
-        std::future<void> other;
-        // However this ends, the task beside ends before what it uses goes (work left to a
-        // wait is not started by it).
-        const common::TOnExit wait([&other] {
-            if (other.valid() &&
-                other.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) {
-                other.wait();
-            }
-        });
-        if (beside && FKept.size() > 1) {
-            try {
-                other = beside(settle);
-            } catch (const std::exception&) {
-                // Without a task beside, this thread settles every item.
-            }
-        }
-        settle();
-        if (other.valid()) {
-            other.get();
-        }
+        common::ShareWithBeside(
+            [this, &next] {
+                common::TByteArray bytes;
+                for (std::size_t i = 0; (i = next.fetch_add(1)) < FKept.size();) {
+                    SettleItem(i, bytes);
+                }
+            },
+            FKept.size() > 1 ? beside : TRunBeside());
     }
 
     // The read-back item holding the strings of the set's item called name, or -1.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/beside.h"
 #include "textset/game_text_set.h"
 
 #include <atomic>
@@ -22,9 +23,7 @@ struct TLostString {
 
 class TReadBack;
 
-// Starts work beside the calling thread and gives what to wait for it by. It may as well leave
-// the work to the wait (a deferred future), or throw, and the calling thread does the work.
-using TRunBeside = std::function<std::future<void>(std::function<void()> work)>;
+using common::TRunBeside;
 
 // The round trip of FindLostStrings in steps, so that they may run on other threads while the
 // text file is made: EncodeOwnTexts encodes the set's strings from their own texts (reading the
