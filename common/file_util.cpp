@@ -461,29 +461,6 @@ void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes
     }
 }
 
-void TFileReplacement::Commit()
-{
-    // The renamed files leave the list in one step at the end (or at a failure), not one at a
-    // time from its front: a build replaces thousands of files.
-    std::size_t done = 0;
-    // A stop signal waits until every file is replaced: the renames take a moment, and a run
-    // stopped among them would leave the files half old, half new.
-    const TSignalBlock block;
-    try {
-        for (; done < FStaged.size(); ++done) {
-            const TStaged& staged = FStaged[done];
-            if (rename(staged.Temporary.c_str(), staged.Target.c_str()) != 0) {
-                const int err = errno;
-                Fail("cannot replace", staged.FileName, err);
-            }
-            DropPending(staged.Temporary);
-        }
-    } catch (...) {
-        FStaged.erase(FStaged.begin(), FStaged.begin() + static_cast<std::ptrdiff_t>(done));
-        throw;
-    }
-    FStaged.clear();
-}
 #else
 void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes)
 {
@@ -513,19 +490,168 @@ void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes
     }
 }
 
+#endif
+
+namespace {
+
+// Moves the file from over the file to (replacing it); the error, or none.
+std::error_code MoveOver(const std::string& from, const std::string& to)
+{
+    std::error_code ec;
+#ifdef _WIN32
+    fs::rename(ToPath(from), ToPath(to), ec);
+#else
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        ec.assign(errno, std::generic_category());
+    }
+#endif
+    return ec;
+}
+
+void RemoveQuietly(const std::string& fileName)
+{
+    std::error_code ec;
+    fs::remove(ToPath(fileName), ec);
+}
+
+// An old file kept under a second name while the files replaced with it go in, so that it can be
+// put back.
+struct TKeptFile {
+    std::string Name;
+    // The old file left its own name for Name, rather than Name being a second link to it.
+    bool Moved = false;
+};
+
+// A second name beside target for the file there now, as a hard link, so that the target keeps
+// its name meanwhile. Empty when there is no file; also empty, with moveInstead set, where no
+// hard link is given (the old file is then moved aside just before its replacement).
+std::string KeepUnderSecondName(const std::string& target, bool& moveInstead)
+{
+    moveInstead = true;
+#ifndef _WIN32
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = TemporaryNameBeside(target);
+        if (link(target.c_str(), name.c_str()) == 0) {
+            moveInstead = false;
+            return name;
+        }
+        if (errno == ENOENT) {
+            moveInstead = false;
+            return {};
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+#else
+    (void)target;
+#endif
+    return {};
+}
+
+} // namespace
+
 void TFileReplacement::Commit()
 {
-    while (!FStaged.empty()) {
-        const TStaged& staged = FStaged.front();
-        std::error_code ec;
-        fs::rename(ToPath(staged.Temporary), ToPath(staged.Target), ec);
-        if (ec) {
-            throw EInOutError("cannot replace \"" + staged.FileName + "\": " + ec.message());
-        }
-        FStaged.erase(FStaged.begin());
-    }
-}
+#ifndef _WIN32
+    // A stop signal waits until every file is replaced: the renames take a moment, and a run
+    // stopped among them would leave the files half old, half new.
+    const TSignalBlock block;
 #endif
+    // Several files go in together or not at all: each old one keeps a second name until every
+    // rename has succeeded, so that a rename that fails (a file another program holds open, a
+    // folder the run may not change) puts back the ones already replaced. One file needs none:
+    // its failed rename changes nothing.
+    const bool several = FStaged.size() > 1;
+    std::vector<TKeptFile> kept(several ? FStaged.size() : 0);
+    std::vector<bool> moveInstead(kept.size(), false);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        bool move = false;
+        kept[i].Name = KeepUnderSecondName(FStaged[i].Target, move);
+        moveInstead[i] = move;
+    }
+    std::size_t done = 0;
+    std::error_code failure;
+    for (; done < FStaged.size(); ++done) {
+        const TStaged& staged = FStaged[done];
+        if (several && moveInstead[done]) {
+            // Only a file is moved aside: a folder that took the file's place since it was
+            // staged stays where it is, and the rename below fails on it.
+            std::error_code ec;
+            if (fs::is_regular_file(fs::symlink_status(ToPath(staged.Target), ec))) {
+                std::string aside = TemporaryNameBeside(staged.Target);
+                while (fs::exists(ToPath(aside), ec)) {
+                    aside = TemporaryNameBeside(staged.Target);
+                }
+                failure = MoveOver(staged.Target, aside);
+                if (failure) {
+                    break;
+                }
+                kept[done] = {aside, true};
+            }
+        }
+        failure = MoveOver(staged.Temporary, staged.Target);
+        if (failure) {
+            break;
+        }
+#ifndef _WIN32
+        DropPending(staged.Temporary);
+#endif
+    }
+    if (failure) {
+        // The files already replaced get their old files back (one that did not exist before
+        // goes again), and so does the failed one where it was moved aside; the other second
+        // names go.
+        std::string unrestored;
+        for (std::size_t i = kept.size(); i-- > 0;) {
+            const TStaged& staged = FStaged[i];
+            const TKeptFile& old = kept[i];
+            if (i < done || (i == done && old.Moved)) {
+                if (old.Name.empty()) {
+                    RemoveQuietly(staged.Target);
+                } else if (MoveOver(old.Name, staged.Target)) {
+                    unrestored +=
+                        "; the old \"" + staged.FileName + "\" is left as \"" + old.Name + "\"";
+                }
+            } else if (!old.Name.empty()) {
+                RemoveQuietly(old.Name);
+            }
+        }
+        // The temporary files not renamed are removed when the object goes.
+        FStaged.erase(FStaged.begin(), FStaged.begin() + static_cast<std::ptrdiff_t>(done));
+        throw EInOutError("cannot replace \"" + FStaged.front().FileName +
+                          "\": " + failure.message() + unrestored);
+    }
+    for (const TKeptFile& file : kept) {
+        if (!file.Name.empty()) {
+            RemoveQuietly(file.Name);
+        }
+    }
+    FStaged.clear();
+#ifndef _WIN32
+    // A stop signal that came while the files were replaced came too late to stop anything:
+    // every file is new, and the process goes on to end as done, not as stopped before it.
+    sigset_t pending;
+    if (sigpending(&pending) == 0) {
+        for (int signal : CleanedSignals) {
+            if (sigismember(&pending, signal) == 1) {
+                sigset_t one;
+                sigemptyset(&one);
+                sigaddset(&one, signal);
+                const timespec now{};
+                sigtimedwait(&one, nullptr, &now);
+            }
+        }
+    }
+#endif
+}
+
+void IgnoreGoneOutputFromNowOn()
+{
+#ifndef _WIN32
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
 
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes)
 {
@@ -569,8 +695,18 @@ std::string FileKey(const std::string& fileName)
     if (stat(fileName.c_str(), &info) == 0) {
         return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
     }
-    const fs::path absolute = fs::absolute(ToPath(fileName), ec);
-    return FromPath(fs::weakly_canonical(absolute, ec).lexically_normal());
+    // A symbolic link to no file yet keys by the path it leads to, where writing it creates the
+    // file: that file is then no other output's.
+    std::string resolved = fileName;
+    try {
+        resolved = FollowLinks(fileName);
+    } catch (const EInOutError&) {
+        // A loop of links: the name itself, which writing then refuses.
+    }
+    const fs::path absolute = fs::absolute(ToPath(resolved), ec);
+    const fs::path canonical = fs::weakly_canonical(absolute, ec);
+    // A path the system cannot resolve (a loop of links in it) keys as it is spelt.
+    return FromPath((ec ? absolute : canonical).lexically_normal());
 #endif
 }
 

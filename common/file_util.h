@@ -44,7 +44,8 @@ std::string FileKey(const std::string& fileName);
 // also when the process is stopped by SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE or SIGQUIT. A
 // target that is a folder, a FIFO or a device, or may not be written (no write permission, checked
 // even where the process could write anyway) is refused. Every failure is EInOutError naming the
-// file and the reason.
+// file and the reason. A stop signal that comes during Commit waits for it; when every file is
+// then replaced, the signal is dropped: the run it would stop is done.
 class TFileReplacement {
 public:
     TFileReplacement();
@@ -63,6 +64,11 @@ private:
     };
     std::vector<TStaged> FStaged;
 };
+
+// Once a run's files are replaced, nothing is left for a stop to protect: a reader of the console
+// that has gone (a pager quit, "| head") no longer stops the process, whose last lines are then
+// lost, so that the run still ends as done.
+void IgnoreGoneOutputFromNowOn();
 
 // For threads that help a run while another one stages and commits files: keeps the stop
 // signals that remove staged files from the calling thread, so that they reach the thread that

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace scrivox {
@@ -130,8 +131,13 @@ std::vector<TNamedFile> AllFiles(const TCommandLine& commandLine, const codingta
                                  const std::vector<std::string>& messageNames)
 {
     std::vector<TNamedFile> files = CommandLineFiles(commandLine);
+    // A table may include one file twice (two tables that include a third): only read, it
+    // clashes with nothing, and is listed once.
+    std::unordered_set<std::string> tables = {common::FileKey(commandLine.Table)};
     for (std::size_t i = 1; i < table.LoadedFiles.size(); ++i) {
-        files.push_back({"included table", table.LoadedFiles[i]});
+        if (tables.insert(common::FileKey(table.LoadedFiles[i])).second) {
+            files.push_back({"included table", table.LoadedFiles[i]});
+        }
     }
     for (const std::string& name : messageNames) {
         files.push_back({"message file", commandLine.Dir + name});
@@ -515,6 +521,7 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
             std::vector<std::string>().swap(files);
         });
         replacement.Commit();
+        common::IgnoreGoneOutputFromNowOn();
         parting.get();
     }
     console.WriteLine("Done!");
@@ -833,6 +840,7 @@ void RunBuild(const TCommandLine& commandLine, TConsole& console)
             std::rethrow_exception(writeError);
         }
         replacement.Commit();
+        common::IgnoreGoneOutputFromNowOn();
     }
     console.WriteLine("Done!");
 }

@@ -7,6 +7,7 @@
 
 #include <cderr.h>
 #include <commdlg.h>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -50,6 +51,62 @@ common::TByteArray GlobalBytes(HANDLE handle)
     common::TByteArray copy(bytes, bytes + GlobalSize(handle));
     GlobalUnlock(handle);
     return copy;
+}
+
+// Whether clipboard bitmap data holds every byte its header asks for: its header, colour masks and
+// colour table, and its rows (or, compressed, the size the header gives them). The system makes
+// its device-dependent copy of a picture from these, and reads past the end of data that is
+// shorter; such data is refused, not converted.
+bool DibIsWhole(const common::TByteArray& dib)
+{
+    auto field = [&dib](std::size_t at, std::size_t bytes) {
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < bytes; ++i) {
+            value |= std::uint64_t{dib[at + i]} << (8 * i);
+        }
+        return value;
+    };
+    if (dib.size() < 4) {
+        return false;
+    }
+    const std::uint64_t headerSize = field(0, 4);
+    if (headerSize == 12) {
+        if (dib.size() < 12) {
+            return false;
+        }
+        const std::uint64_t width = field(4, 2);
+        const std::uint64_t height = field(6, 2);
+        const std::uint64_t bits = field(10, 2);
+        const std::uint64_t colours = bits <= 8 ? std::uint64_t{1} << bits : 0;
+        const std::uint64_t stride = (width * bits + 31) / 32 * 4;
+        return headerSize + 3 * colours + stride * height <= dib.size();
+    }
+    if (headerSize < 40 || headerSize > dib.size()) {
+        return false;
+    }
+    const auto width = static_cast<std::int32_t>(field(4, 4));
+    const auto height = static_cast<std::int32_t>(field(8, 4));
+    const std::uint64_t bits = field(14, 2);
+    const std::uint64_t compression = field(16, 4);
+    const std::uint64_t imageSize = field(20, 4);
+    const std::uint64_t used = field(32, 4);
+    // Sizes beyond any picture the reader takes stay far from overflowing the sums below.
+    constexpr std::int32_t MaxSide = 1 << 24;
+    if (width <= 0 || width > MaxSide || height == 0 || height < -MaxSide || height > MaxSide ||
+        bits == 0 || bits > 32 || used > 65536) {
+        return false;
+    }
+    // Masks follow a 40-byte header for the bit-field layouts; later headers hold them.
+    const std::uint64_t masks = headerSize == 40 && compression == 3   ? 12
+                                : headerSize == 40 && compression == 6 ? 16
+                                                                       : 0;
+    const std::uint64_t colours = used != 0 ? used : bits <= 8 ? std::uint64_t{1} << bits : 0;
+    const std::uint64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
+    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
+    const bool compressed = compression != 0 && compression != 3 && compression != 6;
+    const std::uint64_t pixels = compressed ? imageSize : stride * rows;
+    return (!compressed || imageSize != 0) &&
+           headerSize + masks + 4 * colours + pixels <= dib.size();
 }
 
 // A device-dependent bitmap as clipboard bitmap data: 32 bits a pixel, bottom row first.
@@ -224,8 +281,12 @@ common::TByteArray TWin32Dialogs::ClipboardBitmap()
     TOpenClipboard clipboard(FOwner);
     const bool hasBitmap = IsClipboardFormatAvailable(CF_BITMAP) != 0;
     if (IsClipboardFormatAvailable(CF_DIB)) {
+        const common::TByteArray dib = GlobalBytes(GetClipboardData(CF_DIB));
+        if (!DibIsWhole(dib)) {
+            throw fontdata::EInvalidDib();
+        }
         try {
-            return fontdata::BmpFileFromDib(GlobalBytes(GetClipboardData(CF_DIB)));
+            return fontdata::BmpFileFromDib(dib);
         } catch (const fontdata::EInvalidDib&) {
             // A layout the reader does not take (compressed rows, 16-bit fields): the system
             // gives the same picture as a bitmap too, which converts to one it takes. Data that

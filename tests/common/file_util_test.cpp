@@ -131,6 +131,37 @@ TEST_F(FileUtil, AStopSignalRemovesStagedTemporaries)
     }
 }
 
+// A stop signal that comes while the files are replaced waits until all of them are, and is then
+// dropped: the run ends as done, with every file new. (Blocked here from before the commit, the
+// signal is pending all through it, as one that comes in the middle would be.)
+TEST_F(FileUtil, AStopSignalDuringTheCommitComesTooLate)
+{
+    for (int stop : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(stop);
+        WriteFileAtomic(PathOf("a"), "old a");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            TFileReplacement replacement;
+            replacement.Stage(PathOf("a"), "new a");
+            replacement.Stage(PathOf("b"), "new b");
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, stop);
+            pthread_sigmask(SIG_BLOCK, &set, nullptr);
+            raise(stop);
+            replacement.Commit();
+            pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(ReadFileBytes(PathOf("a")), "new a");
+        EXPECT_EQ(ReadFileBytes(PathOf("b")), "new b");
+        fs::remove(FDir / "b");
+    }
+}
+
 // A helper thread takes none of the stop signals, so they reach the thread that stages files;
 // the thread that asks is the only one changed.
 TEST(StopSignals, AHelperThreadKeepsThemFromItself)
@@ -179,31 +210,35 @@ TEST_F(FileUtil, FilesReplacedTogetherOrNotAtAll)
     EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
 }
 
-#ifndef _WIN32
-// A rename that fails part-way: the files before it are replaced, it and the later ones keep their
-// old contents, and no temporary file stays behind.
-TEST_F(FileUtil, CommitFailingPartWay)
+// A rename that fails part-way puts back what was replaced before it: the old files, and no file
+// where there was none. Nothing the commit made stays behind.
+TEST_F(FileUtil, CommitFailingPartWayChangesNothing)
 {
     for (const char* name : {"a", "b", "c"}) {
         WriteFileAtomic(PathOf(name), std::string("old ") + name);
     }
     {
         TFileReplacement replacement;
-        for (const char* name : {"a", "b", "c"}) {
+        for (const char* name : {"a", "new", "b", "c"}) {
             replacement.Stage(PathOf(name), std::string("new ") + name);
         }
         fs::remove(FDir / "b");
         fs::create_directories(FDir / "b" / "full");
-        EXPECT_THROW(replacement.Commit(), EInOutError);
+        try {
+            replacement.Commit();
+            ADD_FAILURE() << "the commit went through";
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(error.Message().rfind("cannot replace \"" + PathOf("b") + "\": ", 0), 0u)
+                << error.Message();
+        }
     }
-    EXPECT_EQ(ReadFileBytes(PathOf("a")), "new a");
+    EXPECT_EQ(ReadFileBytes(PathOf("a")), "old a");
     EXPECT_TRUE(fs::is_directory(FDir / "b" / "full"));
     EXPECT_EQ(ReadFileBytes(PathOf("c")), "old c");
     std::vector<std::string> names = Names();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
 }
-#endif
 
 #ifndef _WIN32
 // A FIFO or a device has no size to read up to and no place a file could be renamed over: it is
@@ -306,6 +341,28 @@ TEST_F(FileUtil, ExistenceAndSameFile)
     EXPECT_TRUE(SameFile(file, PathOf("link.tbl")));
 #endif
 }
+
+#ifndef _WIN32
+// Writing through a symbolic link to no file yet creates the file it leads to: its key is that
+// file's, however the link spells the way there.
+TEST_F(FileUtil, ALinkToNoFileYetKeysAsTheFileItLeadsTo)
+{
+    fs::create_directory(FDir / "sub");
+    fs::create_symlink("later.txt", FDir / "plain");
+    fs::create_symlink("../later.txt", FDir / "sub" / "up");
+    fs::create_symlink("plain", FDir / "chain");
+    const std::string later = FileKey(PathOf("later.txt"));
+    for (const char* name : {"plain", "sub/up", "chain"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(FileKey(PathOf(name)), later);
+    }
+    EXPECT_NE(FileKey(PathOf("sub/later.txt")), later);
+    // A loop of links keys by its own name, without an error.
+    fs::create_symlink("loop2", FDir / "loop1");
+    fs::create_symlink("loop1", FDir / "loop2");
+    EXPECT_NE(FileKey(PathOf("loop1")), FileKey(PathOf("loop2")));
+}
+#endif
 
 TEST(PathParts, DirectoryAndName)
 {

@@ -879,6 +879,29 @@ TEST_F(ScrivoxTest, IncludesNestOnlySoDeep)
     }
 }
 
+// Tables may include one file more than once (two tables that include a third): that file is only
+// read, and clashes with nothing.
+TEST_F(ScrivoxTest, ATableMayIncludeOneFileTwice)
+{
+    std::filesystem::create_directory(File("game"));
+    const std::string original = MessageFile({"AB", "BA"});
+    Write("game/a.msg", original);
+    Write("main.tbl", ".include left.tbl\n.include right.tbl\n");
+    Write("left.tbl", ".include common.tbl\n41=A\n");
+    Write("right.tbl", ".include common.tbl\n42=B\n");
+    Write("common.tbl", "00!=\n");
+    Write("twice.tbl", ".include left.tbl\n.include left.tbl\n42=B\n");
+    for (const char* table : {"main.tbl", "twice.tbl"}) {
+        SCOPED_TRACE(table);
+        const TRunResult extract = Run({"-e", "game", table, "text.txt", "text.opt"});
+        EXPECT_EQ(extract.Status, 0) << extract.Out;
+        std::filesystem::remove(File("game/a.msg"));
+        const TRunResult build = Run({"-b", "game", table, "text.txt", "text.opt"});
+        EXPECT_EQ(build.Status, 0) << build.Out;
+        EXPECT_EQ(Read("game/a.msg"), original);
+    }
+}
+
 // Two names of one file on a command line would make a run read what it overwrites, or write
 // one file twice: such a run is refused before it reads anything, and nothing changes.
 TEST_F(ScrivoxTest, FilesThatAreOneFileAreRefused)
@@ -889,6 +912,8 @@ TEST_F(ScrivoxTest, FilesThatAreOneFileAreRefused)
         std::string Error; // after "***ERROR: "
         // Letter case tells files apart on Linux only.
         bool WindowsOnly = false;
+        // Writing through a link to no file yet creates the file it leads to on Linux only.
+        bool LinuxOnly = false;
     };
     const std::string sep(1, Target.Separator);
     const TCase cases[] = {
@@ -921,6 +946,17 @@ TEST_F(ScrivoxTest, FilesThatAreOneFileAreRefused)
         {"build writes over its table",
          {"-b", ".", "a.msg", "text.txt"},
          "The coding table a.msg and the message file ." + sep + "a.msg are the same file!"},
+        {"optimize data is a link to the text file, not there yet",
+         {"-e", "game", "game.tbl", "links/new.txt", "links/dangling.opt"},
+         "The text file links/new.txt and the optimize data file links/dangling.opt are the same "
+         "file!",
+         false,
+         true},
+        {"a message file is a link to another, not there yet",
+         {"-b", "links", "game.tbl", "two.txt"},
+         "The message file links/x.msg and the message file links/y.msg are the same file!",
+         false,
+         true},
     };
     std::filesystem::create_directory(File("game"));
     Write("game.tbl", AsciiTable());
@@ -932,9 +968,13 @@ TEST_F(ScrivoxTest, FilesThatAreOneFileAreRefused)
     Write("game/a.msg", MessageFile({"A"}));
     Write("game/b.msg", Utf16File("[@b.msg,1]\n\nB\n{E}\n\n"));
     Write("text.txt", Utf16File("[@a.msg,1]\n\nA\n{E}\n\n"));
+    Write("two.txt", Utf16File("[@x.msg,1]\n\nA\n{E}\n\n[@y.msg,1]\n\nB\n{E}\n\n"));
+    std::filesystem::create_directory(File("links"));
+    std::filesystem::create_symlink("new.txt", File("links/dangling.opt"));
+    std::filesystem::create_symlink("y.msg", File("links/x.msg"));
     const auto before = testsupport::Snapshot(Dir.Path());
     for (const TCase& c : cases) {
-        if (c.WindowsOnly && !Target.Windows()) {
+        if ((c.WindowsOnly && !Target.Windows()) || (c.LinuxOnly && Target.Windows())) {
             continue;
         }
         SCOPED_TRACE(c.Label);

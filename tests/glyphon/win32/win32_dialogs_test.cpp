@@ -5,7 +5,9 @@
 #include "glyphon/win32/win32_dialogs.h"
 #include "tests/glyphon/win32/check.h"
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 #include <windows.h>
 
 namespace glyphon {
@@ -67,6 +69,62 @@ void PicturesComeBackAndDataThatIsNoneIsRefused()
     // The clipboard is closed again after the refusal.
     CHECK(OpenClipboard(owner));
     CloseClipboard();
+
+    // Data shorter than its header says is no picture either: the system's own conversion would
+    // read past its end and paint whatever lies there.
+    struct TShort {
+        const char* Label;
+        std::int32_t Width;
+        std::int32_t Height;
+        std::size_t PixelBytes;
+    };
+    const TShort shorts[] = {
+        {"16 x 16 with 100 of its 256 pixel bytes", 16, 16, 100},
+        {"64 x 64 with 100 of its 4096 pixel bytes", 64, 64, 100},
+        {"16 x 16 with its colour table cut", 16, 16, 0},
+    };
+    for (const TShort& cut : shorts) {
+        Case = cut.Label;
+        std::vector<unsigned char> dib(40 + (cut.PixelBytes > 0 ? 1024 : 500) + cut.PixelBytes, 1);
+        const std::int32_t header[] = {40, cut.Width, cut.Height};
+        std::memcpy(dib.data(), header, sizeof header);
+        const std::uint16_t planesAndBits[] = {1, 8};
+        std::memcpy(dib.data() + 12, planesAndBits, sizeof planesAndBits);
+        std::memset(dib.data() + 16, 0, 24);
+        PutOnClipboard(owner, CF_DIB, dib.data(), dib.size());
+        bool shortRefused = false;
+        try {
+            dialogs.ClipboardBitmap();
+        } catch (const fontdata::EInvalidDib&) {
+            shortRefused = true;
+        }
+        CHECK(shortRefused);
+    }
+    Case = "two bytes";
+    const unsigned char two[] = {0x28, 0x00};
+    PutOnClipboard(owner, CF_DIB, two, sizeof two);
+    refused = false;
+    try {
+        dialogs.ClipboardBitmap();
+    } catch (const fontdata::EInvalidDib&) {
+        refused = true;
+    }
+    CHECK(refused);
+
+    Case = "a whole 16 x 16 picture in the same layout";
+    {
+        std::vector<unsigned char> dib(40 + 1024 + 256, 0);
+        const std::int32_t header[] = {40, 16, 16};
+        std::memcpy(dib.data(), header, sizeof header);
+        const std::uint16_t planesAndBits[] = {1, 8};
+        std::memcpy(dib.data() + 12, planesAndBits, sizeof planesAndBits);
+        dib[40 + 1024 + 5] = 1;
+        PutOnClipboard(owner, CF_DIB, dib.data(), dib.size());
+        const common::TByteArray pasted = dialogs.ClipboardBitmap();
+        // A file of the same picture: its 14-byte file header, then the data as it was.
+        CHECK(pasted.size() >= 14 + dib.size() &&
+              std::memcmp(pasted.data() + 14, dib.data(), dib.size()) == 0);
+    }
 
     DestroyWindow(owner);
 }
