@@ -479,7 +479,15 @@ void TGameTextSet::LoadLfText(const UString& content, bool optimized)
         ++headers;
         if (RefuseDamagedText && optimized && !header.empty()) {
             const std::string name = common::Utf16ToNarrow(GetPart(header, ItemInfoDelimiter, 1));
-            const int item = FindItem(name);
+            int item = -1;
+            try {
+                item = FindItem(name);
+            } catch (const ECreateError&) {
+                // The lookup's own message is in the log; where the text went wrong follows it.
+                FailDamagedText(content, prefixPos,
+                                name + ": the optimize data names no message file of that name "
+                                       "(was the header edited?)");
+            }
             if (named[static_cast<std::size_t>(item)]) {
                 FailDamagedText(content, prefixPos, name + ": the item is named a second time");
             }

@@ -623,6 +623,12 @@ TEST_F(ScrivoxTest, ADamagedTextFileBuildsNothing)
          Utf16File("[@a.msg,3]\n\nA\n{E}\n\nB\n{E}\n\n[@a.msg,3]\n\nA\n{E}\n\nB\n{E}\n\n"),
          linked,
          {"***ERROR: Damaged text file at line 9: a.msg: the item is named a second time"}},
+        {"optimized: a header renamed",
+         Utf16File("[@a.msg,3]\n\nA\n{E}\n\nB\n{E}\n\n[@c.msg,1]\n\nC\n{E}\n\n"),
+         linked,
+         {"***ERROR: FindItem: Not found!",
+          "***ERROR: Damaged text file at line 9: c.msg: the optimize data names no message file "
+          "of that name (was the header edited?)"}},
     };
     std::filesystem::create_directory(File("game"));
     Write("game.tbl", AsciiTable());
