@@ -233,6 +233,129 @@ bool IsPathSeparator(char c)
 #endif
 }
 
+namespace {
+
+[[noreturn]] void FailDirectory(const std::string& dir, const std::error_code& ec)
+{
+    throw EInOutError("cannot open directory \"" + dir + "\": " + ec.message());
+}
+
+#ifdef _WIN32
+// dir in the form that lifts the system's limit of 260 characters on a path: absolute, with
+// "\\?\" before it (a network path's "\\" becomes "\\?\UNC\").
+std::wstring LongPathForm(const std::string& dir)
+{
+    const std::wstring path = ToPath(dir.empty() ? std::string(".") : dir).native();
+    std::wstring full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
+    if (full.empty()) {
+        return path;
+    }
+    full.resize(
+        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+    if (full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0) {
+        return full;
+    }
+    if (full.rfind(L"\\\\", 0) == 0) {
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    }
+    return L"\\\\?\\" + full;
+}
+
+// A system error as the run time library names it, for the errors a folder's reading meets.
+std::error_code FromSystemError(DWORD err)
+{
+    switch (err) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    case ERROR_ACCESS_DENIED:
+        return std::make_error_code(std::errc::permission_denied);
+    case ERROR_DIRECTORY:
+        return std::make_error_code(std::errc::not_a_directory);
+    default:
+        return {static_cast<int>(err), std::system_category()};
+    }
+}
+#endif
+
+} // namespace
+
+std::vector<std::string> ListFiles(const std::string& dir,
+                                   const std::function<bool(const std::string& name)>& wanted)
+{
+    std::vector<std::string> names;
+#ifdef _WIN32
+    // The system's own search: the run time library's folder reading cuts a long path short
+    // without a word, and then reads another folder or none.
+    std::wstring pattern = LongPathForm(dir);
+    if (!pattern.empty() && pattern.back() != L'\\') {
+        pattern += L'\\';
+    }
+    pattern += L'*';
+    WIN32_FIND_DATAW entry{};
+    const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
+                                         FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        // No entry at all (the root of an empty drive) is a folder without files.
+        const std::wstring folder = pattern.substr(0, pattern.size() - 1);
+        const DWORD attributes = GetFileAttributesW(folder.c_str());
+        if (err == ERROR_FILE_NOT_FOUND && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return names;
+        }
+        FailDirectory(dir, FromSystemError(err));
+    }
+    for (;;) {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            std::string name = FromPath(fs::path(std::wstring(entry.cFileName)));
+            if (wanted(name)) {
+                names.push_back(std::move(name));
+            }
+        }
+        if (!FindNextFileW(find, &entry)) {
+            const DWORD err = GetLastError();
+            FindClose(find);
+            if (err != ERROR_NO_MORE_FILES) {
+                FailDirectory(dir, FromSystemError(err));
+            }
+            break;
+        }
+    }
+#else
+    const fs::path path = ToPath(dir.empty() ? std::string(".") : dir);
+    std::error_code ec;
+    fs::directory_iterator entries(path, ec);
+    if (ec) {
+        FailDirectory(dir, ec);
+    }
+    for (; entries != fs::directory_iterator(); entries.increment(ec)) {
+        std::string name = FromPath(entries->path().filename());
+        if (!wanted(name)) {
+            continue;
+        }
+        std::error_code typeError;
+        const bool file = entries->is_regular_file(typeError);
+        // A link that leads nowhere (or round in a loop) is no file; any other entry whose kind
+        // is hidden stops the listing rather than go missing from it.
+        if (typeError && typeError != std::errc::no_such_file_or_directory &&
+            typeError != std::errc::too_many_symbolic_link_levels) {
+            throw EInOutError("cannot read \"" + FromPath(entries->path()) +
+                              "\": " + typeError.message());
+        }
+        if (file) {
+            names.push_back(std::move(name));
+        }
+    }
+    if (ec) {
+        FailDirectory(dir, ec);
+    }
+#endif
+    return names;
+}
+
 bool FileExists(const std::string& fileName)
 {
     std::error_code ec;

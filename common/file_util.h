@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,14 @@ bool IsPathSeparator(char c);
 
 // True when fileName names an existing file that is not a directory.
 bool FileExists(const std::string& fileName);
+
+// The names of the entries of folder dir ("" for the current one) that wanted takes and that are
+// files or lead to one, in no set order. A folder that cannot be read is EInOutError "cannot open
+// directory", and so is an entry whose kind cannot be told: a run never takes a folder it could
+// not read for one without message files. On Windows, a folder whose path is longer than the
+// system's short limit is read whole too.
+std::vector<std::string> ListFiles(const std::string& dir,
+                                   const std::function<bool(const std::string& name)>& wanted);
 // True when both names reach the same existing file (through links and differing spellings too).
 bool SameFile(const std::string& a, const std::string& b);
 

@@ -56,9 +56,30 @@ bool IsPlainFileName(const std::string& name)
     if (name.empty() || name == "." || name == "..") {
         return false;
     }
+#ifdef _WIN32
+    // A name Windows takes for a device (CON, NUL, COM1.msg) or cannot hold (a "?", a trailing
+    // dot) would fail only when the built files replace the old ones.
+    if (name.back() == '.' || name.back() == ' ') {
+        return false;
+    }
+    std::string device = name.substr(0, name.find('.'));
+    while (!device.empty() && device.back() == ' ') {
+        device.pop_back();
+    }
+    for (char& c : device) {
+        c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    static const std::string_view Devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    if (std::find(std::begin(Devices), std::end(Devices), device) != std::end(Devices) ||
+        (device.size() == 4 && (device.rfind("COM", 0) == 0 || device.rfind("LPT", 0) == 0) &&
+         device[3] >= '0' && device[3] <= '9')) {
+        return false;
+    }
+#endif
     return std::none_of(name.begin(), name.end(), [](char c) {
 #ifdef _WIN32
-        if (c == ':') {
+        if (c == ':' || (static_cast<unsigned char>(c) < 0x20) ||
+            std::string_view("<>\"|?*").find(c) != std::string_view::npos) {
             return true;
         }
 #endif
@@ -66,32 +87,11 @@ bool IsPlainFileName(const std::string& name)
     });
 }
 
-[[noreturn]] void FailDirectory(const std::string& dir, const std::error_code& ec)
-{
-    throw common::EInOutError("cannot open directory \"" + dir + "\": " + ec.message());
-}
-
 } // namespace
 
 std::vector<std::string> ListMessageFiles(const std::string& dir)
 {
-    const fs::path path = common::ToPath(dir.empty() ? std::string(".") : dir);
-    std::error_code ec;
-    fs::directory_iterator entries(path, ec);
-    if (ec) {
-        FailDirectory(dir, ec);
-    }
-    std::vector<std::string> names;
-    for (; entries != fs::directory_iterator(); entries.increment(ec)) {
-        std::error_code typeError;
-        std::string name = common::FromPath(entries->path().filename());
-        if (HasMessageSuffix(name) && entries->is_regular_file(typeError)) {
-            names.push_back(std::move(name));
-        }
-    }
-    if (ec) {
-        FailDirectory(dir, ec);
-    }
+    std::vector<std::string> names = common::ListFiles(dir, HasMessageSuffix);
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -417,7 +417,9 @@ TEST_F(ScrivoxTest, BadInputGivesAClearMessageAndKeepsGoodFiles)
           {"opt.txt", "[@a.msg,1]\r\n\r\n"},
           {"text.txt", Utf16File("[@b.msg,1]\n\nA\n{E}\n\n")}},
          buildOpt,
-         {"Table loaded!", "Optimize data loaded!", "***ERROR: FindItem: Not found!"},
+         {"Table loaded!", "Optimize data loaded!", "***ERROR: FindItem: Not found!",
+          "***ERROR: Damaged text file at line 1: b.msg: the optimize data names no message file "
+          "of that name (was the header edited?)"},
          1,
          err,
          {"game/a.msg"}},
@@ -623,12 +625,6 @@ TEST_F(ScrivoxTest, ADamagedTextFileBuildsNothing)
          Utf16File("[@a.msg,3]\n\nA\n{E}\n\nB\n{E}\n\n[@a.msg,3]\n\nA\n{E}\n\nB\n{E}\n\n"),
          linked,
          {"***ERROR: Damaged text file at line 9: a.msg: the item is named a second time"}},
-        {"optimized: a header renamed",
-         Utf16File("[@a.msg,3]\n\nA\n{E}\n\nB\n{E}\n\n[@c.msg,1]\n\nC\n{E}\n\n"),
-         linked,
-         {"***ERROR: FindItem: Not found!",
-          "***ERROR: Damaged text file at line 9: c.msg: the optimize data names no message file "
-          "of that name (was the header edited?)"}},
     };
     std::filesystem::create_directory(File("game"));
     Write("game.tbl", AsciiTable());
@@ -905,6 +901,53 @@ TEST_F(ScrivoxTest, ATableMayIncludeOneFileTwice)
         const TRunResult build = Run({"-b", "game", table, "text.txt", "text.opt"});
         EXPECT_EQ(build.Status, 0) << build.Out;
         EXPECT_EQ(Read("game/a.msg"), original);
+    }
+}
+
+// A game folder deep in the tree, its path longer than Windows' short limit of 260 characters, is
+// read whole: every message file comes out and goes back.
+TEST_F(ScrivoxTest, AFolderWithALongPathIsReadWhole)
+{
+    const std::string deep = "game/" + std::string(120, 'a') + "/" + std::string(120, 'b');
+    std::filesystem::create_directories(File(deep));
+    const std::string first = MessageFile({"AB"});
+    const std::string second = MessageFile({"BA", "B"});
+    Write(deep + "/a.msg", first);
+    Write(deep + "/b.msg", second);
+    Write("game.tbl", AsciiTable());
+    const TRunResult extract = Run({"-e", deep, "game.tbl", "text.txt"});
+    EXPECT_EQ(extract.Status, 0) << extract.Out << extract.Err;
+    EXPECT_EQ(extract.Lines(), (Lines{"a.msg", "b.msg", "Done!"}));
+    EXPECT_EQ(Read("text.txt"), Utf16File("[@a.msg,1]\n\nAB\n{E}\n\n[@b.msg,2]\n\nBA\n{E}\n\nB\n"
+                                          "{E}\n\n"));
+    std::filesystem::remove(File(deep + "/a.msg"));
+    const TRunResult build = Run({"-b", deep, "game.tbl", "text.txt"});
+    EXPECT_EQ(build.Status, 0) << build.Out << build.Err;
+    EXPECT_EQ(Read(deep + "/a.msg"), first);
+    EXPECT_EQ(Read(deep + "/b.msg"), second);
+}
+
+// On Windows, a message file name the system takes for a device or cannot hold is refused by the
+// build before anything is written, as a name that leaves the folder is.
+TEST_F(ScrivoxTest, NamesWindowsCannotHoldAreRefusedThere)
+{
+    if (!Target.Windows()) {
+        GTEST_SKIP() << "such names are files like any other on Linux";
+    }
+    std::filesystem::create_directory(File("game"));
+    Write("game.tbl", AsciiTable());
+    Write("game/a.msg", "old a");
+    for (const char* name : {"CON", "nul.msg", "Com1.msg", "LPT9", "aux .msg", "a?.msg", "a*.msg",
+                             "a<b.msg", "a.msg.", "a.msg "}) {
+        SCOPED_TRACE(name);
+        Write("text.txt",
+              Utf16File("[@a.msg,1]\n\nA\n{E}\n\n[@" + std::string(name) + ",1]\n\nB\n{E}\n\n"));
+        const TRunResult result = Run({"-b", "game", "game.tbl", "text.txt"});
+        EXPECT_EQ(result.Status, 1);
+        EXPECT_EQ(result.Lines(),
+                  (Lines{"Table loaded!", "Text loaded!",
+                         "***ERROR: Invalid message file name! (" + std::string(name) + ")"}));
+        EXPECT_EQ(Read("game/a.msg"), "old a");
     }
 }
 
