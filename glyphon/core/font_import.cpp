@@ -117,7 +117,11 @@ public:
         const TTableSpan head = Required("head", 54);
         const TTableSpan maxp = Required("maxp", 6);
         const TTableSpan glyf = Required("glyf", 0);
-        const bool longOffsets = ReadU16(FData, head.Offset + 50) != 0;
+        // The renderer takes any other location format for "no outlines", and would draw every
+        // glyph blank.
+        const std::uint16_t locationFormat = ReadU16(FData, head.Offset + 50);
+        Need(locationFormat <= 1, "its header names no known glyph location format");
+        const bool longOffsets = locationFormat != 0;
         const std::size_t entries = std::size_t{ReadU16(FData, maxp.Offset + 4)} + 1;
         const TTableSpan loca = Required("loca", entries * (longOffsets ? 4 : 2));
         std::vector<std::size_t> offsets;
@@ -420,6 +424,10 @@ fontdata::TCharRecord TOutlineFont::Render(char32_t character, int pixelHeight, 
     int advance = 0;
     int leftBearing = 0;
     stbtt_GetGlyphHMetrics(info, glyph, &advance, &leftBearing);
+    // The font stores the advance unsigned; the rasteriser gives it as a signed 16-bit number.
+    if (advance < 0) {
+        advance += 0x10000;
+    }
     rec.Width = static_cast<std::uint8_t>(std::clamp(
         static_cast<int>(std::lround(static_cast<float>(advance) * scale)), 0, cellWidth));
 

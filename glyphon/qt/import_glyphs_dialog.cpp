@@ -1,5 +1,7 @@
 #include "glyphon/qt/import_glyphs_dialog.h"
 
+#include "glyphon/qt/qt_dialogs.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -111,6 +113,7 @@ std::optional<TFontImportRequest> TImportGlyphsDialog::Ask(const fontdata::TFont
     FPixelHeight->setValue(ImportRows(font));
     FBaseline->setMaximum(font.CellHeight);
     FFirstGlyph->setMaximum(std::max(0, static_cast<int>(font.Chars.size()) - 1));
+    const TKeepActiveWindow keepActive(parentWidget());
     if (exec() != QDialog::Accepted) {
         return std::nullopt;
     }

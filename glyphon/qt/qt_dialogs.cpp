@@ -36,32 +36,22 @@ common::TByteArray FromQByteArray(const QByteArray& bytes)
     return common::TByteArray(bytes.begin(), bytes.end());
 }
 
-// Gives the keyboard back to the window that had it when a dialog or message box was opened.
-// Without a window manager nothing else does: the keyboard stays with the screen's root when the
-// box closes, and the shortcuts and arrow keys do nothing until the user clicks into the window.
-class TKeepActiveWindow {
-public:
-    explicit TKeepActiveWindow(QWidget* parent)
-        : FWindow(QApplication::activeWindow())
-    {
-        if (FWindow == nullptr && parent != nullptr) {
-            FWindow = parent->window();
-        }
-    }
-    ~TKeepActiveWindow()
-    {
-        if (FWindow != nullptr && FWindow->isVisible()) {
-            FWindow->activateWindow();
-        }
-    }
-    TKeepActiveWindow(const TKeepActiveWindow&) = delete;
-    TKeepActiveWindow& operator=(const TKeepActiveWindow&) = delete;
-
-private:
-    QPointer<QWidget> FWindow;
-};
-
 } // namespace
+
+TKeepActiveWindow::TKeepActiveWindow(QWidget* parent)
+    : FWindow(QApplication::activeWindow())
+{
+    if (FWindow == nullptr && parent != nullptr) {
+        FWindow = parent->window();
+    }
+}
+
+TKeepActiveWindow::~TKeepActiveWindow()
+{
+    if (FWindow != nullptr && FWindow->isVisible()) {
+        FWindow->activateWindow();
+    }
+}
 
 QStringList QtNameFilters(const std::string& filter)
 {

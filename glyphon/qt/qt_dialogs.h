@@ -2,6 +2,7 @@
 
 #include "glyphon/core/dialogs.h"
 
+#include <QPointer>
 #include <QStringList>
 
 class QWidget;
@@ -13,6 +14,20 @@ namespace glyphon {
 // patterns that apply. The dialog hides that last part (QFileDialog::HideNameFilterDetails), so
 // the user reads the descriptions as written while the patterns decide what is listed.
 QStringList QtNameFilters(const std::string& filter);
+
+// Gives the keyboard back to the window that had it when a dialog or message box was opened.
+// Without a window manager nothing else does: the keyboard stays with the screen's root when the
+// box closes, and the shortcuts and arrow keys do nothing until the user clicks into the window.
+class TKeepActiveWindow {
+public:
+    explicit TKeepActiveWindow(QWidget* parent);
+    ~TKeepActiveWindow();
+    TKeepActiveWindow(const TKeepActiveWindow&) = delete;
+    TKeepActiveWindow& operator=(const TKeepActiveWindow&) = delete;
+
+private:
+    QPointer<QWidget> FWindow;
+};
 
 // The extension a name typed without one gets under the filter filterIndex (1-based): the
 // dialog's DefaultExt under its first filter, and under another filter that filter's extension

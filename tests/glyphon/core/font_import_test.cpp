@@ -293,6 +293,9 @@ TEST(FontImportTest, UnreadableFontsAreNamedAndChangeNothing)
     }
     glyph1 += TableOffset(sample, "glyf");
     badGlyph[glyph1] = 0x7F;
+    // A location format other than 0 (short) or 1 (long).
+    common::TByteArray badFormat = sample;
+    badFormat[TableOffset(sample, "head") + 51] = 5;
     struct Case {
         const char* File;
         common::TByteArray Bytes;
@@ -308,6 +311,7 @@ TEST(FontImportTest, UnreadableFontsAreNamedAndChangeNothing)
         {"offset.ttf", badTable, "a table runs past the end of the file"},
         {"map.ttf", badMap, "its character map is damaged"},
         {"glyph.ttf", badGlyph, "glyph 4 is damaged"},
+        {"format.ttf", badFormat, "its header names no known glyph location format"},
         {"cff.otf", cff,
          "its outlines are CFF outlines, which the import does not read; a TrueType-outline "
          "version of the font can be imported"},
@@ -346,6 +350,29 @@ TEST(FontImportTest, UnreadableFontsAreNamedAndChangeNothing)
         ink += static_cast<int>(std::count(std::begin(row), std::end(row), 1));
     }
     EXPECT_GT(ink, 500);
+}
+
+// An advance is an unsigned 16-bit number: the largest a font may give is cut to the cell like any
+// wide one, not taken for a negative width.
+TEST(FontImportTest, TheLargestAdvanceIsCutToTheCell)
+{
+    TTempDir dir;
+    common::TByteArray font = test::ReadBytes(SampleFont);
+    const std::size_t hhea = TableOffset(font, "hhea");
+    const std::size_t metrics = std::size_t{font[hhea + 34]} << 8 | font[hhea + 35];
+    const std::size_t hmtx = TableOffset(font, "hmtx");
+    for (std::size_t i = 0; i < metrics; ++i) {
+        font[hmtx + 4 * i] = 0xFF;
+        font[hmtx + 4 * i + 1] = 0xFF;
+    }
+    test::WriteBytes(dir.File("wide.ttf"), font);
+    TEditorFixture f;
+    TFontImportRequest request;
+    request.FontFileName = dir.File("wide.ttf");
+    request.PixelHeight = 16;
+    request.FirstChar = request.LastChar = U'A';
+    EXPECT_EQ(ImportGlyphsFromFont(f.Editor, request).Text, "1 glyphs imported.");
+    EXPECT_EQ(f.Glyph(0).Width, 64);
 }
 
 } // namespace
