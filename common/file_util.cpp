@@ -617,18 +617,26 @@ void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes
 
 namespace {
 
-// Moves the file from over the file to (replacing it); the error, or none.
-std::error_code MoveOver(const std::string& from, const std::string& to)
+// Moves the file from over the file to (replacing it); why it failed, or nothing.
+std::string MoveOver(const std::string& from, const std::string& to)
 {
-    std::error_code ec;
 #ifdef _WIN32
-    fs::rename(ToPath(from), ToPath(to), ec);
+    if (MoveFileExW(ToPath(from).c_str(), ToPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        return {};
+    }
+    const DWORD err = GetLastError();
+    // What the run time library would call an input or output error is most often a file that
+    // another program (an emulator, an editor) holds open.
+    if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) {
+        return "the file is in use by another program";
+    }
+    return FromSystemError(err).message();
 #else
     if (rename(from.c_str(), to.c_str()) != 0) {
-        ec.assign(errno, std::generic_category());
+        return Reason(errno);
     }
+    return {};
 #endif
-    return ec;
 }
 
 void RemoveQuietly(const std::string& fileName)
@@ -694,7 +702,7 @@ void TFileReplacement::Commit()
         moveInstead[i] = move;
     }
     std::size_t done = 0;
-    std::error_code failure;
+    std::string failure;
     for (; done < FStaged.size(); ++done) {
         const TStaged& staged = FStaged[done];
         if (several && moveInstead[done]) {
@@ -707,21 +715,21 @@ void TFileReplacement::Commit()
                     aside = TemporaryNameBeside(staged.Target);
                 }
                 failure = MoveOver(staged.Target, aside);
-                if (failure) {
+                if (!failure.empty()) {
                     break;
                 }
                 kept[done] = {aside, true};
             }
         }
         failure = MoveOver(staged.Temporary, staged.Target);
-        if (failure) {
+        if (!failure.empty()) {
             break;
         }
 #ifndef _WIN32
         DropPending(staged.Temporary);
 #endif
     }
-    if (failure) {
+    if (!failure.empty()) {
         // The files already replaced get their old files back (one that did not exist before
         // goes again), and so does the failed one where it was moved aside; the other second
         // names go.
@@ -732,7 +740,7 @@ void TFileReplacement::Commit()
             if (i < done || (i == done && old.Moved)) {
                 if (old.Name.empty()) {
                     RemoveQuietly(staged.Target);
-                } else if (MoveOver(old.Name, staged.Target)) {
+                } else if (!MoveOver(old.Name, staged.Target).empty()) {
                     unrestored +=
                         "; the old \"" + staged.FileName + "\" is left as \"" + old.Name + "\"";
                 }
@@ -742,8 +750,8 @@ void TFileReplacement::Commit()
         }
         // The temporary files not renamed are removed when the object goes.
         FStaged.erase(FStaged.begin(), FStaged.begin() + static_cast<std::ptrdiff_t>(done));
-        throw EInOutError("cannot replace \"" + FStaged.front().FileName +
-                          "\": " + failure.message() + unrestored);
+        throw EInOutError("cannot replace \"" + FStaged.front().FileName + "\": " + failure +
+                          unrestored);
     }
     for (const TKeptFile& file : kept) {
         if (!file.Name.empty()) {

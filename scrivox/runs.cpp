@@ -492,8 +492,11 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         if (optimizing) {
             try {
                 replacement.Stage(commandLine.OptimizeData, optimData);
-            } catch (const std::exception&) {
-                throw common::ECreateError("Error saving file!", console.LogProc());
+            } catch (const std::exception& error) {
+                // The message names neither the file nor the cause: both follow it.
+                common::ECreateError saving("Error saving file!", console.LogProc());
+                console.WriteLog(error.what(), common::ErrorLevel);
+                throw saving;
             }
         }
         std::u16string text = maker.Finish();

@@ -270,7 +270,18 @@ TEST_F(SafeWriteTest, AReadOnlyFileIsRefusedEvenForRoot)
         fs::permissions(target, fs::perms::owner_read | fs::perms::group_read);
         const auto before = Snapshot(Dir.Path());
 
-        ExpectRunFailed(RunScrivox(write.Args, Dir.Path().string()), write);
+        const TRunResult run = RunScrivox(write.Args, Dir.Path().string());
+        ExpectRunFailed(run, write);
+        // The optimize data's own message names neither the file nor the cause: both follow it.
+        if (std::string(write.ErrorClass) == "ECreateError") {
+            const std::vector<std::string> lines = run.Lines();
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_EQ(
+                std::vector<std::string>(lines.end() - 2, lines.end()),
+                (std::vector<std::string>{"***ERROR: Error saving file!",
+                                          "***ERROR: cannot write \"" + std::string(write.Target) +
+                                              "\": Permission denied"}));
+        }
         EXPECT_EQ(Snapshot(Dir.Path()), before);
         EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::group_read);
         fs::permissions(target, fs::perms::owner_all);
