@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QtMath>
 
+#include <algorithm>
 #include <optional>
 
 namespace glyphon {
@@ -200,12 +201,40 @@ void TMainForm::CreateActions()
     }
 }
 
+void TMainForm::PlaceBeside(QWidget& window) const
+{
+    // Without a window manager a new window opens at the screen's corner, over the menu bar of a
+    // main window that sits near it: it opens beside this one instead, right of it where the
+    // screen has room, else left of it, else below it.
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect room = screen->availableGeometry();
+    const QRect main = frameGeometry();
+    constexpr int Gap = 8;
+    const QSize size = window.frameGeometry().size();
+    QPoint at(main.right() + 1 + Gap, main.top());
+    if (at.x() + size.width() > room.right() + 1) {
+        at.setX(main.left() - Gap - size.width());
+    }
+    if (at.x() < room.left()) {
+        at = QPoint(main.left(), main.bottom() + 1 + Gap);
+    }
+    at.setX(
+        std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    at.setY(
+        std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+    window.move(at);
+}
+
 void TMainForm::ShowPreview()
 {
     if (FPreview == nullptr) {
         FPreview = new TPreviewForm(
             FEditor, FDialogs, [this](const std::function<void()>& handler) { Run(handler); },
             this);
+        PlaceBeside(*FPreview);
     }
     FPreview->show();
     FPreview->raise();

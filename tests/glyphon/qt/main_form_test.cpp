@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -1153,6 +1154,23 @@ TEST(WindowPreviewTest, ShowsTheTextInTheFontAndFollowsEdits)
     w.Trigger("EditUndoAction");
     EXPECT_EQ(view->LineText(0), "6 px");
     EXPECT_EQ(Grab(view).pixel(2 * 3 + 1, 1), Black);
+}
+
+// Without a window manager a new window would open at the screen's corner; the preview opens
+// beside the main window instead, and never over its menu bar.
+TEST(WindowPreviewTest, OpensClearOfTheMainWindowsMenus)
+{
+    TWindow w;
+    w.Trigger("ViewPreviewTextAction");
+    TPreviewForm* preview = w.Form.Preview();
+    ASSERT_NE(preview, nullptr);
+    QApplication::processEvents();
+    const QRect menus(w.Form.mapToGlobal(w.Form.menuBar()->geometry().topLeft()),
+                      w.Form.menuBar()->geometry().size());
+    EXPECT_FALSE(preview->frameGeometry().intersects(menus))
+        << preview->frameGeometry().x() << "," << preview->frameGeometry().y() << " menus "
+        << menus.x() << "," << menus.y();
+    EXPECT_TRUE(w.Form.screen()->availableGeometry().contains(preview->frameGeometry()));
 }
 
 TEST(WindowPreviewTest, ATableReachesGlyphsFrom128Up)
