@@ -204,8 +204,10 @@ void TMainForm::CreateActions()
 void TMainForm::PlaceBeside(QWidget& window) const
 {
     // Without a window manager a new window opens at the screen's corner, over the menu bar of a
-    // main window that sits near it: it opens beside this one instead, right of it where the
-    // screen has room, else left of it, else below it.
+    // main window that sits near it. It opens beside this one instead: right of it, left of it,
+    // below or above it, the first place where it covers nothing of this window; failing that,
+    // below or above with less height, where it keeps enough; failing that, below it as far as
+    // the screen goes, clear of the menus.
     const QScreen* screen = this->screen();
     if (screen == nullptr) {
         return;
@@ -213,19 +215,42 @@ void TMainForm::PlaceBeside(QWidget& window) const
     const QRect room = screen->availableGeometry();
     const QRect main = frameGeometry();
     constexpr int Gap = 8;
-    const QSize size = window.frameGeometry().size();
-    QPoint at(main.right() + 1 + Gap, main.top());
-    if (at.x() + size.width() > room.right() + 1) {
-        at.setX(main.left() - Gap - size.width());
+    // Its frame is not there before it shows; it will be as wide as this window's own.
+    const QSize frame = main.size() - geometry().size();
+    const QSize size = window.size() + frame;
+    const auto clampInto = [&room](QPoint at, QSize extent) {
+        at.setX(std::clamp(at.x(), room.left(),
+                           std::max(room.left(), room.right() + 1 - extent.width())));
+        at.setY(std::clamp(at.y(), room.top(),
+                           std::max(room.top(), room.bottom() + 1 - extent.height())));
+        return at;
+    };
+    const QPoint beside[] = {
+        {main.right() + 1 + Gap, main.top()},
+        {main.left() - Gap - size.width(), main.top()},
+        {main.left(), main.bottom() + 1 + Gap},
+        {main.left(), main.top() - Gap - size.height()},
+    };
+    for (const QPoint& at : beside) {
+        const QPoint placed = clampInto(at, size);
+        if (room.contains(QRect(placed, size)) && !QRect(placed, size).intersects(main)) {
+            window.move(placed);
+            return;
+        }
     }
-    if (at.x() < room.left()) {
-        at = QPoint(main.left(), main.bottom() + 1 + Gap);
+    const int below = room.bottom() - main.bottom() - Gap;
+    const int above = main.top() - room.top() - Gap;
+    const int least = window.minimumSizeHint().height() + frame.height();
+    if (std::max(below, above) >= least) {
+        const int height = std::min(std::max(below, above), size.height());
+        window.resize(window.width(), height - frame.height());
+        const QSize fitted(size.width(), height);
+        window.move(clampInto(below >= above ? QPoint(main.left(), main.bottom() + 1 + Gap)
+                                             : QPoint(main.left(), main.top() - Gap - height),
+                              fitted));
+        return;
     }
-    at.setX(
-        std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
-    at.setY(
-        std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
-    window.move(at);
+    window.move(clampInto(QPoint(main.left(), main.bottom() + 1 + Gap), size));
 }
 
 void TMainForm::ShowPreview()
