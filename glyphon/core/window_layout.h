@@ -25,4 +25,13 @@ constexpr TRect StatusBarRect{0, 288, ClientWidth, 19};
 // The last panel takes the rest of the bar, so "X: %d; Y: %d" is never cut off.
 constexpr std::array<int, 5> StatusPanelWidths = {20, 50, 50, 120, ClientWidth - 240};
 
+// Where a window of the main one opens, as a rectangle of its frame on the screen: without a
+// window manager a new window would open at the screen's corner, over the menu bar of a main
+// window near it. It goes beside the main window (main, its frame) instead: right of it, left of
+// it, below or above it, the first place in room (the screen's free area) where it covers nothing
+// of the main window; failing that, below or above with less height, down to least, where that
+// fits; failing that, below it as far as the screen lets it, clear of the menus. size is the
+// frame's size it would like.
+TRect PlaceBeside(const TRect& main, int width, int height, int least, const TRect& room);
+
 } // namespace glyphon

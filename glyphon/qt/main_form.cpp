@@ -203,54 +203,21 @@ void TMainForm::CreateActions()
 
 void TMainForm::PlaceBeside(QWidget& window) const
 {
-    // Without a window manager a new window opens at the screen's corner, over the menu bar of a
-    // main window that sits near it. It opens beside this one instead: right of it, left of it,
-    // below or above it, the first place where it covers nothing of this window; failing that,
-    // below or above with less height, where it keeps enough; failing that, below it as far as
-    // the screen goes, clear of the menus.
     const QScreen* screen = this->screen();
     if (screen == nullptr) {
         return;
     }
     const QRect room = screen->availableGeometry();
     const QRect main = frameGeometry();
-    constexpr int Gap = 8;
     // Its frame is not there before it shows; it will be as wide as this window's own.
     const QSize frame = main.size() - geometry().size();
     const QSize size = window.size() + frame;
-    const auto clampInto = [&room](QPoint at, QSize extent) {
-        at.setX(std::clamp(at.x(), room.left(),
-                           std::max(room.left(), room.right() + 1 - extent.width())));
-        at.setY(std::clamp(at.y(), room.top(),
-                           std::max(room.top(), room.bottom() + 1 - extent.height())));
-        return at;
-    };
-    const QPoint beside[] = {
-        {main.right() + 1 + Gap, main.top()},
-        {main.left() - Gap - size.width(), main.top()},
-        {main.left(), main.bottom() + 1 + Gap},
-        {main.left(), main.top() - Gap - size.height()},
-    };
-    for (const QPoint& at : beside) {
-        const QPoint placed = clampInto(at, size);
-        if (room.contains(QRect(placed, size)) && !QRect(placed, size).intersects(main)) {
-            window.move(placed);
-            return;
-        }
-    }
-    const int below = room.bottom() - main.bottom() - Gap;
-    const int above = main.top() - room.top() - Gap;
-    const int least = window.minimumSizeHint().height() + frame.height();
-    if (std::max(below, above) >= least) {
-        const int height = std::min(std::max(below, above), size.height());
-        window.resize(window.width(), height - frame.height());
-        const QSize fitted(size.width(), height);
-        window.move(clampInto(below >= above ? QPoint(main.left(), main.bottom() + 1 + Gap)
-                                             : QPoint(main.left(), main.top() - Gap - height),
-                              fitted));
-        return;
-    }
-    window.move(clampInto(QPoint(main.left(), main.bottom() + 1 + Gap), size));
+    const TRect placed =
+        glyphon::PlaceBeside({main.x(), main.y(), main.width(), main.height()}, size.width(),
+                             size.height(), window.minimumSizeHint().height() + frame.height(),
+                             {room.x(), room.y(), room.width(), room.height()});
+    window.resize(window.width(), placed.Height - frame.height());
+    window.move(placed.Left, placed.Top);
 }
 
 void TMainForm::ShowPreview()

@@ -47,7 +47,7 @@ public:
     // The text preview window, made the first time it is shown; nullptr until then.
     TPreviewForm* Preview() const { return FPreview; }
     // Shows the text preview window and brings it to the front.
-    // Moves a window of this one's to a place beside it on the screen.
+    // Moves a window of this one's beside it on the screen (see glyphon::PlaceBeside).
     void PlaceBeside(QWidget& window) const;
     void ShowPreview();
     // Asks what to import from a font file and imports it; tells the user what was left out.

@@ -1,5 +1,6 @@
 #include "glyphon/win32/preview_window.h"
 
+#include "glyphon/core/window_layout.h"
 #include "glyphon/win32/wide_text.h"
 #include "glyphon/win32/window_owner.h"
 
@@ -168,6 +169,21 @@ void TPreviewWindow::Show(HWND owner)
                         GetModuleHandleW(nullptr), this);
         if (FWindow == nullptr) {
             throw std::runtime_error("Cannot create the Preview Text window.");
+        }
+        // Beside its owner, not where the system puts a new window (the screen's corner when no
+        // window manager places it, over the owner's menus).
+        RECT main{};
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (owner != nullptr && GetWindowRect(owner, &main) &&
+            GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) {
+            const RECT& work = monitor.rcWork;
+            const TRect placed = PlaceBeside(
+                {main.left, main.top, main.right - main.left, main.bottom - main.top},
+                frame.right - frame.left, frame.bottom - frame.top, PreviewWindowHeight / 2,
+                {work.left, work.top, work.right - work.left, work.bottom - work.top});
+            SetWindowPos(FWindow, nullptr, placed.Left, placed.Top, placed.Width, placed.Height,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
     ShowWindow(FWindow, IsIconic(FWindow) ? SW_RESTORE : SW_SHOW);

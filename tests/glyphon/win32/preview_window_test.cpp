@@ -218,6 +218,28 @@ void ClosingHidesAndTheOwnerTakesItAlong()
     s.Preview.Refresh(); // nothing to refresh, and no stale handle used
 }
 
+// The preview opens beside its owner, covering none of it where the screen has room, not where
+// the system puts a new window.
+void OpensBesideItsOwner()
+{
+    TSetup s;
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 work.left + 20, work.top + 20, 300, 200, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    s.Preview.Show(owner);
+    RECT main{};
+    RECT preview{};
+    GetWindowRect(owner, &main);
+    GetWindowRect(s.Preview.Handle(), &preview);
+    RECT both{};
+    Case = "beside a small owner near the corner";
+    CHECK(!IntersectRect(&both, &main, &preview));
+    CHECK(preview.left >= main.right);
+    DestroyWindow(owner);
+}
+
 } // namespace
 } // namespace glyphon
 
@@ -227,5 +249,6 @@ int main()
         glyphon::ShowsTheTextInTheFontAtTheZoom,
         glyphon::LoadsAndClearsATable,
         glyphon::ClosingHidesAndTheOwnerTakesItAlong,
+        glyphon::OpensBesideItsOwner,
     });
 }
