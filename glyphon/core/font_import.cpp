@@ -492,7 +492,9 @@ std::vector<TGlyphSource> TableSources(const std::string& tableFileName)
     std::set<std::size_t> taken;
     for (const codingtable::TTableRecord& entry : table.Table) {
         const std::optional<char32_t> character = SingleCharacter(entry.Text);
-        if (entry.Stop || !character) {
+        // A control (a line break, a tab) is no character a glyph draws.
+        if (entry.Stop || !character || *character < 0x20 ||
+            (*character >= 0x7F && *character < 0xA0)) {
             continue;
         }
         const std::optional<std::size_t> glyph = textlayout::GlyphOfCode(entry.Bytes);
@@ -530,8 +532,9 @@ TFontImport ImportGlyphs(const TOutlineFont& outline, std::span<const TGlyphSour
 
 TImportOutcome ApplyFontImport(TEditor& editor, TFontImport import)
 {
-    const bool leftOut = !import.Missing.empty() || import.OutOfRange > 0;
     const std::size_t drawn = import.Change.Records.size();
+    // An import that draws nothing says so too, rather than end without a sign.
+    const bool leftOut = !import.Missing.empty() || import.OutOfRange > 0 || drawn == 0;
     if (drawn > 0) {
         editor.ApplyChange(std::move(import.Change));
     }
@@ -566,6 +569,9 @@ TImportOutcome ImportGlyphsFromFont(TEditor& editor, const TFontImportRequest& r
     std::vector<TGlyphSource> sources;
     switch (request.Mapping) {
     case TImportMapping::Range:
+        if (request.LastChar < request.FirstChar) {
+            throw EFontImportError("The last character of the range comes before the first.");
+        }
         sources = RangeSources(request.FirstGlyph, request.FirstChar, request.LastChar);
         break;
     case TImportMapping::Table:

@@ -145,9 +145,11 @@ TEST(FontImportTest, CharactersGoToGlyphsByRangeLayoutOrTable)
     TTempDir dir;
     // One-byte codes, two-byte codes as the table export writes them (8200 is glyph 128, 833F
     // glyph 255, 9F3F glyph 2047), a second entry for a glyph, a longer text, stop data, a
-    // one-byte code beyond 0x7F and a two-byte code no glyph has.
+    // one-byte code beyond 0x7F, a two-byte code no glyph has, and controls (a line break, a tab)
+    // that no glyph draws.
     const std::string_view table = "41=A\r\n8200=\xC5\x81\r\n833F=\xD0\x96\r\n9F3F=z\r\n"
-                                   "41=B\r\n42=th\r\n01!=x\r\n90=x\r\n8240=y\r\n43=C\r\n";
+                                   "41=B\r\n42=th\r\n01!=x\r\n90=x\r\n8240=y\r\n43=C\r\n"
+                                   "0A=\\n\r\n09=\t\r\n";
     test::WriteBytes(dir.File("game.tbl"), common::TByteArray(table.begin(), table.end()));
     EXPECT_EQ(TableSources(dir.File("game.tbl")),
               (std::vector<TGlyphSource>{
@@ -244,6 +246,27 @@ TEST(FontImportTest, WhatCannotBeDrawnIsLeftAndTold)
                             "would go past the last glyph and were left out.");
     EXPECT_TRUE(test::SameGlyphs(f.State().Font.Chars, before));
     EXPECT_FALSE(f.Editor.CanUndo()) << "nothing changed, so nothing to undo";
+
+    // A table with nothing to draw still says how it went; a range backwards is refused.
+    TTempDir dir;
+    const std::string_view controls = "0A=\\n\r\n00!=\r\n";
+    test::WriteBytes(dir.File("controls.tbl"),
+                     common::TByteArray(controls.begin(), controls.end()));
+    request.Mapping = TImportMapping::Table;
+    request.TableFileName = dir.File("controls.tbl");
+    const TImportOutcome none = ImportGlyphsFromFont(f.Editor, request);
+    EXPECT_TRUE(none.LeftOut);
+    EXPECT_EQ(none.Text, "0 glyphs imported.");
+    request.Mapping = TImportMapping::Range;
+    request.FirstChar = U'P';
+    request.LastChar = U'A';
+    try {
+        ImportGlyphsFromFont(f.Editor, request);
+        ADD_FAILURE() << "no error";
+    } catch (const EFontImportError& error) {
+        EXPECT_STREQ(error.what(), "The last character of the range comes before the first.");
+    }
+    EXPECT_TRUE(test::SameGlyphs(f.State().Font.Chars, before));
 }
 
 // Where a table's record lies in the table directory of a font file.
