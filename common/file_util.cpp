@@ -648,26 +648,25 @@ void RemoveQuietly(const std::string& fileName)
 // An old file kept under a second name while the files replaced with it go in, so that it can be
 // put back.
 struct TKeptFile {
+    // Empty while there is no second name (or no old file).
     std::string Name;
+    // No hard link is given: the old file is to be moved aside just before its replacement.
+    bool MoveAside = false;
     // The old file left its own name for Name, rather than Name being a second link to it.
     bool Moved = false;
 };
 
 // A second name beside target for the file there now, as a hard link, so that the target keeps
-// its name meanwhile. Empty when there is no file; also empty, with moveInstead set, where no
-// hard link is given (the old file is then moved aside just before its replacement).
-std::string KeepUnderSecondName(const std::string& target, bool& moveInstead)
+// its name meanwhile.
+TKeptFile KeepUnderSecondName(const std::string& target)
 {
-    moveInstead = true;
 #ifndef _WIN32
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = TemporaryNameBeside(target);
         if (link(target.c_str(), name.c_str()) == 0) {
-            moveInstead = false;
-            return name;
+            return {name};
         }
         if (errno == ENOENT) {
-            moveInstead = false;
             return {};
         }
         if (errno != EEXIST) {
@@ -677,7 +676,7 @@ std::string KeepUnderSecondName(const std::string& target, bool& moveInstead)
 #else
     (void)target;
 #endif
-    return {};
+    return {{}, true};
 }
 
 } // namespace
@@ -694,18 +693,18 @@ void TFileReplacement::Commit()
     // folder the run may not change) puts back the ones already replaced. One file needs none:
     // its failed rename changes nothing.
     const bool several = FStaged.size() > 1;
-    std::vector<TKeptFile> kept(several ? FStaged.size() : 0);
-    std::vector<bool> moveInstead(kept.size(), false);
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        bool move = false;
-        kept[i].Name = KeepUnderSecondName(FStaged[i].Target, move);
-        moveInstead[i] = move;
+    std::vector<TKeptFile> kept;
+    if (several) {
+        kept.reserve(FStaged.size());
+        for (const TStaged& staged : FStaged) {
+            kept.push_back(KeepUnderSecondName(staged.Target));
+        }
     }
     std::size_t done = 0;
     std::string failure;
     for (; done < FStaged.size(); ++done) {
         const TStaged& staged = FStaged[done];
-        if (several && moveInstead[done]) {
+        if (several && kept[done].MoveAside) {
             // Only a file is moved aside: a folder that took the file's place since it was
             // staged stays where it is, and the rename below fails on it.
             std::error_code ec;
@@ -718,7 +717,8 @@ void TFileReplacement::Commit()
                 if (!failure.empty()) {
                     break;
                 }
-                kept[done] = {aside, true};
+                kept[done].Name = aside;
+                kept[done].Moved = true;
             }
         }
         failure = MoveOver(staged.Temporary, staged.Target);

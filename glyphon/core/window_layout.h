@@ -30,8 +30,8 @@ constexpr std::array<int, 5> StatusPanelWidths = {20, 50, 50, 120, ClientWidth -
 // window near it. It goes beside the main window (main, its frame) instead: right of it, left of
 // it, below or above it, the first place in room (the screen's free area) where it covers nothing
 // of the main window; failing that, below or above with less height, down to least, where that
-// fits; failing that, below it as far as the screen lets it, clear of the menus. size is the
-// frame's size it would like.
+// fits; failing that, below it as far as the screen lets it, clear of the menus. width and height
+// are the size its frame would like.
 TRect PlaceBeside(const TRect& main, int width, int height, int least, const TRect& room);
 
 } // namespace glyphon

@@ -29,6 +29,31 @@ void PutOnClipboard(HWND owner, UINT format, const void* data, std::size_t size)
     CloseClipboard();
 }
 
+// Whether a paste of what the clipboard holds is refused as no picture.
+bool PasteIsRefused(TWin32Dialogs& dialogs)
+{
+    try {
+        dialogs.ClipboardBitmap();
+    } catch (const fontdata::EInvalidDib&) {
+        return true;
+    }
+    return false;
+}
+
+// Clipboard bitmap data of size bytes, all fill, whose 40-byte header gives an 8-bit picture of
+// width x height.
+std::vector<unsigned char> EightBitDib(std::int32_t width, std::int32_t height, std::size_t size,
+                                       unsigned char fill)
+{
+    std::vector<unsigned char> dib(size, fill);
+    std::memset(dib.data(), 0, 40);
+    const std::int32_t header[] = {40, width, height};
+    std::memcpy(dib.data(), header, sizeof header);
+    const std::uint16_t planesAndBits[] = {1, 8};
+    std::memcpy(dib.data() + 12, planesAndBits, sizeof planesAndBits);
+    return dib;
+}
+
 void PicturesComeBackAndDataThatIsNoneIsRefused()
 {
     HWND owner = CreateWindowExW(0, L"STATIC", L"owner", 0, 0, 0, 10, 10, nullptr, nullptr,
@@ -59,13 +84,7 @@ void PicturesComeBackAndDataThatIsNoneIsRefused()
         junk[i] = static_cast<unsigned char>(i * 7 + 3);
     }
     PutOnClipboard(owner, CF_DIB, junk, sizeof junk);
-    bool refused = false;
-    try {
-        dialogs.ClipboardBitmap();
-    } catch (const fontdata::EInvalidDib&) {
-        refused = true;
-    }
-    CHECK(refused);
+    CHECK(PasteIsRefused(dialogs));
     // The clipboard is closed again after the refusal.
     CHECK(OpenClipboard(owner));
     CloseClipboard();
@@ -85,39 +104,19 @@ void PicturesComeBackAndDataThatIsNoneIsRefused()
     };
     for (const TShort& cut : shorts) {
         Case = cut.Label;
-        std::vector<unsigned char> dib(40 + (cut.PixelBytes > 0 ? 1024 : 500) + cut.PixelBytes, 1);
-        const std::int32_t header[] = {40, cut.Width, cut.Height};
-        std::memcpy(dib.data(), header, sizeof header);
-        const std::uint16_t planesAndBits[] = {1, 8};
-        std::memcpy(dib.data() + 12, planesAndBits, sizeof planesAndBits);
-        std::memset(dib.data() + 16, 0, 24);
+        const std::vector<unsigned char> dib = EightBitDib(
+            cut.Width, cut.Height, 40 + (cut.PixelBytes > 0 ? 1024 : 500) + cut.PixelBytes, 1);
         PutOnClipboard(owner, CF_DIB, dib.data(), dib.size());
-        bool shortRefused = false;
-        try {
-            dialogs.ClipboardBitmap();
-        } catch (const fontdata::EInvalidDib&) {
-            shortRefused = true;
-        }
-        CHECK(shortRefused);
+        CHECK(PasteIsRefused(dialogs));
     }
     Case = "two bytes";
     const unsigned char two[] = {0x28, 0x00};
     PutOnClipboard(owner, CF_DIB, two, sizeof two);
-    refused = false;
-    try {
-        dialogs.ClipboardBitmap();
-    } catch (const fontdata::EInvalidDib&) {
-        refused = true;
-    }
-    CHECK(refused);
+    CHECK(PasteIsRefused(dialogs));
 
     Case = "a whole 16 x 16 picture in the same layout";
     {
-        std::vector<unsigned char> dib(40 + 1024 + 256, 0);
-        const std::int32_t header[] = {40, 16, 16};
-        std::memcpy(dib.data(), header, sizeof header);
-        const std::uint16_t planesAndBits[] = {1, 8};
-        std::memcpy(dib.data() + 12, planesAndBits, sizeof planesAndBits);
+        std::vector<unsigned char> dib = EightBitDib(16, 16, 40 + 1024 + 256, 0);
         dib[40 + 1024 + 5] = 1;
         PutOnClipboard(owner, CF_DIB, dib.data(), dib.size());
         const common::TByteArray pasted = dialogs.ClipboardBitmap();
