@@ -8,9 +8,11 @@
 namespace codingtable {
 
 // Appends to a string or byte array through a buffer of its own, which it hands on in one
-// insert when full and at the end. Most values are one unit, and this way they cost one store
-// instead of a capacity check in the container; and unlike resizing the container ahead of
-// the writes, it never fills memory with zeros only to overwrite it.
+// insert when full and when its user calls Flush at the end. The destructor hands on nothing:
+// it runs also while an error (such as memory running out in an insert) unwinds, and a second
+// error thrown there would end the program on the spot. Most values are one unit, and this way they
+// cost one store instead of a capacity check in the container; and unlike resizing the container
+// ahead of the writes, it never fills memory with zeros only to overwrite it.
 template <typename Out> class TAppender {
 public:
     using Unit = typename Out::value_type;
@@ -24,7 +26,7 @@ public:
     }
     TAppender(const TAppender&) = delete;
     TAppender& operator=(const TAppender&) = delete;
-    ~TAppender() { Flush(); }
+    ~TAppender() = default;
 
     void Put(Unit unit)
     {

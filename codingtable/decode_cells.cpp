@@ -454,6 +454,7 @@ std::size_t TDecodeCells::Decode(const TTable& table, const std::uint8_t* data, 
         rawNext = !rawNext && leadBytes[byte];
         ++pos;
     }
+    out.Flush();
     stopped = stop;
     return pos;
 }

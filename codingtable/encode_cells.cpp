@@ -175,6 +175,7 @@ std::size_t TEncodeCells::Encode(const TTable& table, std::u16string_view text, 
             pos += EncodeStep(table, mask, anyCanEscape || units[pos] == escapeStart,
                               units.substr(pos), out, usedDefault);
         }
+        out.Flush();
     }
     if (defaulted != nullptr && usedDefault) {
         *defaulted = true;
