@@ -59,6 +59,22 @@ std::string LostReason(const TGameTextSet& set, std::u16string_view text,
            "or the string ends with other stop data than the table's first";
 }
 
+// Whether a string whose text is lost moves the strings after it too: its text, as the text file
+// reads it back (carriage returns and line separators become line breaks), starts a message file
+// or ends its block early.
+bool BreaksTheTextFile(const TGameTextSet& set, std::u16string_view text)
+{
+    UString lines(text);
+    for (char16_t& unit : lines) {
+        if (unit == u'\r' || unit == u'\u2028') {
+            unit = u'\n';
+        }
+    }
+    return lines.rfind(set.ItemPrefix, 0) == 0 ||
+           lines.rfind(set.StringsSeparator + set.ItemPrefix, 0) == 0 ||
+           lines.find(set.StringsEndDelimiter) != UString::npos;
+}
+
 bool SameBytes(std::string_view original, const common::TByteArray& bytes)
 {
     return original.size() == bytes.size() &&
@@ -468,7 +484,7 @@ bool CompareItem(TGameTextSet& set, const std::vector<std::vector<std::string_vi
                 }
                 std::string reason =
                     LostReason(set, text, broken ? std::nullopt : readBack, readable);
-                broken = broken || reason.find("text file") != std::string::npos;
+                broken = broken || BreaksTheTextFile(set, text);
                 lost.push_back({i, j, std::move(reason)});
             }
         } catch (...) {

@@ -720,6 +720,31 @@ TEST_F(ScrivoxTest, TheExtractWarnsAboutStringsThatWillNotComeBack)
         EXPECT_TRUE(Exists("text.txt"));
     }
 
+    // A carriage return changes its own string only, unless the line break it becomes ends the
+    // string's block early: the loss after it is told by its own cause, or as lost.
+    const std::string carriageReturn =
+        "it holds a carriage return, which the text file turns into a line break";
+    const std::string sharedText = "the table gives other bytes for its text: two codes of the "
+                                   "table share one text, or the string ends with other stop "
+                                   "data than the table's first";
+    const std::string lostAfterIt = "an earlier string breaks the text file, so that this one is "
+                                    "lost";
+    const std::pair<std::string, std::string> afterCarriageReturns[] = {{"A\rB", sharedText},
+                                                                        {"A\r{E}B", lostAfterIt}};
+    Write("game.tbl", AsciiTable() + "7B={\r\n7D=}\r\n.format\r\n0D=\\r\r\n80=A\r\n");
+    std::filesystem::remove(File("game/b.msg"));
+    for (const auto& [first, secondReason] : afterCarriageReturns) {
+        SCOPED_TRACE(first);
+        Write("game/a.msg", MessageFile({first, "\x80"}));
+        const std::string warning = "***WARNING: a.msg, string ";
+        EXPECT_EQ(Run({"-e", "game", "game.tbl", "text.txt"}).Lines(),
+                  (Lines{"a.msg", warning + "0 will not come back as it was: " + carriageReturn,
+                         warning + "1 will not come back as it was: " + secondReason,
+                         "***WARNING: 2 strings will not come back as they were when the text "
+                         "file is built",
+                         "Done!"}));
+    }
+
     // Strings that come back, linked duplicates included, give no warning.
     Write("game.tbl", AsciiTable());
     Write("game/a.msg", MessageFile({"Hello", "Two\nlines", "", "Hello"}));
