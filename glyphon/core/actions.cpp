@@ -161,6 +161,18 @@ std::span<const char* const> ToolBarItems()
     return ToolBar;
 }
 
+std::string TipText(std::string_view text)
+{
+    std::string tip;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && ++i == text.size()) {
+            break;
+        }
+        tip += text[i];
+    }
+    return tip;
+}
+
 bool ActionEnabled(const TActionDescription& action, const TEditor& editor)
 {
     if (action.EnabledWhen != nullptr) {

@@ -3,6 +3,7 @@
 #include "glyphon/core/editor.h"
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace glyphon {
@@ -59,6 +60,10 @@ std::span<const TActionDescription> ActionDescriptions();
 std::span<const TMenuDescription> MenuDescriptions();
 // The toolbar's buttons, left to right.
 std::span<const char* const> ToolBarItems();
+
+// A hint or caption as a tool tip shows it: "&" only marks the access letter, and "&&" stands for
+// the character itself.
+std::string TipText(std::string_view text);
 
 // Whether the action may be chosen now.
 bool ActionEnabled(const TActionDescription& action, const TEditor& editor);

@@ -168,7 +168,7 @@ void TMainForm::CreateActions()
     for (const TActionDescription& description : ActionDescriptions()) {
         auto* action = new QAction(QString::fromUtf8(description.Caption), this);
         action->setObjectName(QString::fromUtf8(description.Name));
-        action->setToolTip(QString::fromUtf8(description.Hint));
+        action->setToolTip(QString::fromStdString(TipText(description.Hint)));
         QList<QKeySequence> shortcuts;
         for (const TShortcut& shortcut : {description.Shortcut, description.SecondShortcut}) {
             if (shortcut.Key != TKey::None) {

@@ -202,7 +202,7 @@ TMainForm::TMainForm(HINSTANCE instance, IDialogs& dialogs)
     const auto actions = ActionDescriptions();
     for (const TActionDescription& action : actions) {
         FEnabled.push_back(MayRun(action, FEditor));
-        FHints.push_back(Widen(action.Hint));
+        FHints.push_back(Widen(TipText(action.Hint)));
     }
     RegisterClasses();
     // A fixed single border with the system menu and minimising only.

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 
 namespace glyphon {
 namespace {
@@ -51,6 +52,22 @@ TEST(ActionTableTest, MenusAndToolbarNameEveryActionOnceAndNothingElse)
     EXPECT_EQ(inMenus, names) << "every action sits in a menu";
     for (const char* item : ToolBarItems()) {
         EXPECT_TRUE(item == Separator || names.count(item) == 1) << item;
+    }
+}
+
+// Tool tips show no access letter: the mark goes, and a doubled one stands for itself.
+TEST(ActionTableTest, TipsShowHintsWithoutTheAccessMark)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"Copy &To Bitmap", "Copy To Bitmap"},
+        {"&Load From Bitmap", "Load From Bitmap"},
+        {"Save", "Save"},
+        {"Fonts && Tables", "Fonts & Tables"},
+        {"Trailing&", "Trailing"},
+        {"", ""},
+    };
+    for (const auto& [hint, tip] : cases) {
+        EXPECT_EQ(TipText(hint), tip) << hint;
     }
 }
 

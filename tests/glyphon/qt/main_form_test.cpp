@@ -175,7 +175,8 @@ TEST(WindowLayoutTest, ActionsMenusAndToolbarFollowTheActionTable)
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->text(), QString::fromUtf8(c.Caption));
         if (*c.Hint != '\0') {
-            EXPECT_EQ(action->toolTip(), QString::fromUtf8(c.Hint));
+            // The "&" of a hint marks its access letter; the tip shows no mark.
+            EXPECT_EQ(action->toolTip(), QString::fromUtf8(c.Hint).remove('&'));
         }
         EXPECT_EQ(action->shortcut().toString(), QString::fromUtf8(c.Shortcut));
         EXPECT_EQ(action->icon().isNull(), c.Icon < 0);
