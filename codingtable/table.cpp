@@ -200,15 +200,28 @@ void TTable::ReadEntryLine(const UString& line, bool formatMode)
 
 std::string TTable::ResolveIncludePath(const std::string& name) const
 {
-    if (FileName.empty()) {
-        return name;
+    const auto resolve = [this](const std::string& written) {
+        // An absolute name already reaches its file; rewriting it relative to the including
+        // file's directory would only add ".." steps that symbolic links can lead astray.
+        if (FileName.empty() || common::IsAbsolutePath(written)) {
+            return written;
+        }
+        return common::ExtractFilePath(FileName) + written;
+    };
+    const std::string path = resolve(name);
+#ifndef _WIN32
+    // Tables made on Windows separate the folders of an include's name with "\". Where no file
+    // has the name as written, such a table still finds its includes here.
+    if (name.find('\\') != std::string::npos && !common::FileExists(path)) {
+        std::string slashed = name;
+        std::replace(slashed.begin(), slashed.end(), '\\', '/');
+        const std::string other = resolve(slashed);
+        if (common::FileExists(other)) {
+            return other;
+        }
     }
-    // An absolute name already reaches its file; rewriting it relative to the including
-    // file's directory would only add ".." steps that symbolic links can lead astray.
-    if (common::IsAbsolutePath(name)) {
-        return name;
-    }
-    return common::ExtractFilePath(FileName) + name;
+#endif
+    return path;
 }
 
 UString TTable::CppToString(const UString& s)

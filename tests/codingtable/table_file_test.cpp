@@ -118,6 +118,23 @@ TEST_F(TableFileTest, AbsoluteIncludeNameAndListWithoutFile)
     EXPECT_TRUE(fresh.FileName.empty());
 }
 
+// Tables made on Windows write "\\" between the folders of an include's name; such a table
+// loads everywhere. A file whose name holds the "\\" itself comes first.
+TEST_F(TableFileTest, IncludeNamesMayUseBackslashes)
+{
+    Write("main.tbl", "41=A\n.include sub\\second.tbl\n");
+    Write("sub/second.tbl", "42=B\n.include ..\\third.tbl\n");
+    Write("third.tbl", "43=C\n");
+    Table.LoadTableFromFile(PathOf("main.tbl"), false);
+    EXPECT_EQ(Texts(), (std::vector<UString>{u"A", u"B", u"C"}));
+    EXPECT_TRUE(Log.empty());
+#ifndef _WIN32
+    Write("sub\\second.tbl", "44=D\n");
+    Table.LoadTableFromFile(PathOf("main.tbl"), false);
+    EXPECT_EQ(Texts(), (std::vector<UString>{u"A", u"D"}));
+#endif
+}
+
 TEST_F(TableFileTest, FailedIncludesNameTheComposedPath)
 {
     const std::string sep(1, common::PathSeparator());
@@ -129,6 +146,9 @@ TEST_F(TableFileTest, FailedIncludesNameTheComposedPath)
     const TCase cases[] = {
         {"missing", "41=A\n.include sub/missing.tbl\n42=B\n",
          "File does not exist: " + PathOf("") + "sub" + sep + "missing.tbl"},
+        // Named as written where the name with "\\" between folders finds no file either.
+        {"missing, backslash", "41=A\n.include sub\\missing.tbl\n",
+         "File does not exist: " + PathOf("") + "sub\\missing.tbl"},
         {"empty name", "41=A\n.include   \n", "File does not exist: " + PathOf("")},
         {"bare word", "41=A\n.include\n", "File does not exist: " + PathOf("")},
         {"self", "41=A\n.include main.tbl\n",
