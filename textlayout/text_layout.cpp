@@ -108,7 +108,7 @@ std::span<const TPlacedCode> TTextLayout::LineCodes(std::size_t line) const
 
 std::optional<std::size_t> GlyphOfCode(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.size() == 1 && bytes[0] < 0x80) {
+    if (bytes.size() == 1) {
         return bytes[0];
     }
     if (bytes.size() == 2 && bytes[0] >= 0x80) {
@@ -138,9 +138,23 @@ int PlaceholderWidth(int glyphHeight)
 TControlCodes ControlCodesOf(const codingtable::TTable& table)
 {
     TControlCodes controls;
+    // Entries longer than a byte, by their first byte, until that byte's own entry comes.
+    std::vector<std::vector<common::TByteArray>> longer(256);
+    std::bitset<256> decided;
     for (const codingtable::TTableRecord& entry : table.Table) {
         if (entry.Bytes.empty()) {
             continue;
+        }
+        const std::uint8_t first = entry.Bytes[0];
+        if (first >= 0x80 && !decided[first]) {
+            if (entry.Bytes.size() > 1) {
+                longer[first].push_back(entry.Bytes);
+            } else {
+                decided.set(first);
+                controls.OwnCodes.set(first);
+                controls.LongerFirst.insert(controls.LongerFirst.end(), longer[first].begin(),
+                                            longer[first].end());
+            }
         }
         const int breaks = entry.Stop ? 0 : BreaksIn(entry.Text);
         if (entry.Stop || breaks > 0) {
@@ -209,9 +223,17 @@ void ReadGameBytes(std::span<const std::uint8_t> bytes, const TControlCodes& con
             continue;
         }
         const std::uint8_t byte = bytes[pos];
-        if (byte < 0x80) {
-            AddCode(layout, byte, pos, 1);
-            ++pos;
+        std::size_t ownCode = byte < 0x80 || controls.OwnCodes[byte] ? 1 : 0;
+        if (ownCode != 0 && byte >= 0x80) {
+            const auto longer = std::find_if(
+                controls.LongerFirst.begin(), controls.LongerFirst.end(),
+                [&](const common::TByteArray& key) { return BytesAt(key, bytes, pos); });
+            ownCode = longer == controls.LongerFirst.end() ? 1 : longer->size();
+        }
+        if (ownCode != 0) {
+            const auto glyph = GlyphOfCode(bytes.subspan(pos, ownCode));
+            AddCode(layout, glyph ? static_cast<std::int32_t>(*glyph) : NoGlyph, pos, ownCode);
+            pos += ownCode;
         } else if (pos + 1 < bytes.size()) {
             const auto glyph = fontdata::GlyphOfCharCode(byte, bytes[pos + 1]);
             AddCode(layout, glyph ? std::int32_t{*glyph} : NoGlyph, pos, 2);

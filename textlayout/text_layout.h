@@ -4,6 +4,7 @@
 #include "common/types.h"
 #include "fontdata/char_record.h"
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -67,8 +68,8 @@ struct TGlyphMetrics {
     int GlyphHeight = 0;
 };
 
-// The glyph a game's text code stands for: one byte below 0x80 is the glyph itself; two bytes are
-// a code that fontdata::CharCode makes, undone. Anything else names no glyph.
+// The glyph a game's text code stands for: a code of one byte is the glyph itself; two bytes
+// are a code that fontdata::CharCode makes, undone. Anything else names no glyph.
 std::optional<std::size_t> GlyphOfCode(std::span<const std::uint8_t> bytes);
 
 // The metrics of a glyph set whose glyphs are glyphHeight rows high.
@@ -89,6 +90,13 @@ struct TControlCodes {
         int Breaks = 0;
     };
     std::vector<TEntry> Entries;
+    // Bytes from 0x80 up that the table reads as a code of their own, as the extract decodes
+    // them: a table entry of that one byte, and before it in the table no longer entry that
+    // starts with it. Such a byte is no lead byte.
+    std::bitset<256> OwnCodes;
+    // Longer entries that come before the entry of a byte of OwnCodes and start with it, in
+    // table order: where one of them matches, it is the code there, as the extract reads it.
+    std::vector<common::TByteArray> LongerFirst;
 };
 
 TControlCodes ControlCodesOf(const codingtable::TTable& table);
@@ -107,9 +115,9 @@ common::UString WithTextFileBreaks(std::u16string_view text);
 
 // Reads encoded game bytes as the game does, into layout's codes and lines (measures cleared).
 // At each code boundary the first control entry, in table order, whose bytes start there breaks
-// the line or ends the text; otherwise a byte below 0x80 is the one-byte code of that glyph, and
-// a byte from 0x80 up takes the next byte with it (fontdata::GlyphOfCharCode; a lead byte at the
-// end names no glyph).
+// the line or ends the text; otherwise a byte below 0x80, or one the table gives a code of its
+// own (OwnCodes), is the one-byte code of that glyph, and any other byte from 0x80 up takes the
+// next byte with it (fontdata::GlyphOfCharCode; a lead byte at the end names no glyph).
 void ReadGameBytes(std::span<const std::uint8_t> bytes, const TControlCodes& controls,
                    TTextLayout& layout);
 

@@ -204,6 +204,41 @@ TEST(EncodedTextTest, TheTablesEncoderDecidesTheCodes)
     EXPECT_EQ(bare.DefaultBytes, Bytes{0x20});
 }
 
+// A byte from 0x80 up that the table reads alone (a control such as a wait code, an accented
+// letter) is a one-byte code of that glyph number, so the character after it is measured too;
+// a byte the table reads only with the next one, or not at all, leads a two-byte code.
+TEST(ReadGameBytesTest, HighBytesAreReadAsTheTableReadsThem)
+{
+    codingtable::TTable table;
+    LoadLines(table, u".format\n00!=\\0\nFE=<w>\nE9=\u00e9\n"
+                     u"C241=X\nC2=Y\n" // C2 alone, or with 41 where that entry comes first
+                     u"D0=Z\nD041=W\n" // D0 alone always: the first entry matches
+                     u"8300=\u0436\n41=A\n");
+    const TControlCodes controls = ControlCodesOf(table);
+    const std::uint16_t code200 = fontdata::CharCode(200);
+    const auto hi = static_cast<std::uint8_t>(code200 >> 8);
+    const auto lo = static_cast<std::uint8_t>(code200 & 0xFF);
+    struct Case {
+        const char* Name;
+        Bytes In;
+        Glyphs Out;
+    };
+    const Case cases[] = {
+        {"codes of their own", {0x41, 0xFE, 0x41, 0xE9, 0x41}, {{0x41, 0xFE, 0x41, 0xE9, 0x41}}},
+        {"a longer entry first wins where it matches",
+         {0xC2, 0x41, 0xC2, 0x42},
+         {{NoGlyph, 0xC2, 0x42}}},
+        {"a one-byte entry first wins", {0xD0, 0x41}, {{0xD0, 0x41}}},
+        {"other high bytes lead", {hi, lo, 0x83, 0x00, 0x41}, {{200, 0xC0, 0x41}}},
+    };
+    TTextLayout layout;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ReadGameBytes(c.In, controls, layout);
+        EXPECT_EQ(GlyphsOf(layout), c.Out);
+    }
+}
+
 TEST(MapCharactersTest, TheAsciiMapSpeaksForCharacters32To127)
 {
     std::array<std::int16_t, 128> map;

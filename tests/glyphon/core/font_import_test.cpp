@@ -143,17 +143,20 @@ TEST(FontImportTest, CharactersGoToGlyphsByRangeLayoutOrTable)
     }
 
     TTempDir dir;
-    // One-byte codes, two-byte codes as the table export writes them (8200 is glyph 128, 833F
-    // glyph 255, 9F3F glyph 2047), a second entry for a glyph, a longer text, stop data, a
-    // one-byte code beyond 0x7F, a two-byte code no glyph has, and controls (a line break, a tab)
-    // that no glyph draws.
+    // One-byte codes (beyond 0x7F too: the glyph of that number, as the text tool measures it),
+    // two-byte codes as the table export writes them (8200 is glyph 128, 833F glyph 255, 9F3F
+    // glyph 2047), a second entry for a glyph, a longer text, stop data, a two-byte code no glyph
+    // has, and controls (a line break, a tab) that no glyph draws.
     const std::string_view table = "41=A\r\n8200=\xC5\x81\r\n833F=\xD0\x96\r\n9F3F=z\r\n"
                                    "41=B\r\n42=th\r\n01!=x\r\n90=x\r\n8240=y\r\n43=C\r\n"
                                    "0A=\\n\r\n09=\t\r\n";
     test::WriteBytes(dir.File("game.tbl"), common::TByteArray(table.begin(), table.end()));
-    EXPECT_EQ(TableSources(dir.File("game.tbl")),
-              (std::vector<TGlyphSource>{
-                  {0x41, U'A'}, {128, U'\u0141'}, {255, U'\u0416'}, {2047, U'z'}, {0x43, U'C'}}));
+    EXPECT_EQ(TableSources(dir.File("game.tbl")), (std::vector<TGlyphSource>{{0x41, U'A'},
+                                                                             {128, U'\u0141'},
+                                                                             {255, U'\u0416'},
+                                                                             {2047, U'z'},
+                                                                             {0x90, U'x'},
+                                                                             {0x43, U'C'}}));
     EXPECT_THROW(TableSources(dir.File("missing.tbl")), common::EError);
 }
 
