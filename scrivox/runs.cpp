@@ -177,9 +177,12 @@ void WarnAboutStringsThatDoNotComeBack(const textset::TGameTextSet& set,
                          common::WarningLevel);
     }
     if (!lost.empty()) {
-        console.WriteLog(common::Format("%d strings will not come back as they were when the "
-                                        "text file is built",
-                                        {static_cast<std::int64_t>(lost.size())}),
+        console.WriteLog(lost.size() == 1
+                             ? std::string("1 string will not come back as it was when the text "
+                                           "file is built")
+                             : common::Format("%d strings will not come back as they were when "
+                                              "the text file is built",
+                                              {static_cast<std::int64_t>(lost.size())}),
                          common::WarningLevel);
     }
 }
@@ -811,10 +814,14 @@ void EncodeTextFile(
         ahead.Release(i);
     }
     if (unencodable > 0) {
-        console.WriteLog(common::Format("%d strings hold characters the table cannot encode; "
-                                        "they are built with the table's question mark, or "
-                                        "without those characters when it has none",
-                                        {unencodable}),
+        console.WriteLog(unencodable == 1
+                             ? std::string("1 string holds characters the table cannot encode; "
+                                           "it is built with the table's question mark, or "
+                                           "without those characters when it has none")
+                             : common::Format("%d strings hold characters the table cannot "
+                                              "encode; they are built with the table's question "
+                                              "mark, or without those characters when it has none",
+                                              {unencodable}),
                          common::WarningLevel);
     }
 }

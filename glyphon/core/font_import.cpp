@@ -538,7 +538,8 @@ TImportOutcome ApplyFontImport(TEditor& editor, TFontImport import)
     if (drawn > 0) {
         editor.ApplyChange(std::move(import.Change));
     }
-    std::string text = common::Format("%d glyphs imported.", {std::int64_t(drawn)});
+    std::string text = drawn == 1 ? std::string("1 glyph imported.")
+                                  : common::Format("%d glyphs imported.", {std::int64_t(drawn)});
     if (!import.Missing.empty()) {
         // A few examples tell which characters the font lacks without a wall of text.
         std::string examples;

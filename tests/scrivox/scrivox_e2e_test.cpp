@@ -713,8 +713,10 @@ TEST_F(ScrivoxTest, TheExtractWarnsAboutStringsThatWillNotComeBack)
             expected.push_back("***WARNING: b.msg, string 0 will not come back as it was: " +
                                reason);
         }
-        expected.push_back("***WARNING: " + std::string(reason.empty() ? "1" : "2") +
-                           " strings will not come back as they were when the text file is built");
+        expected.push_back(reason.empty() ? "***WARNING: 1 string will not come back as it was "
+                                            "when the text file is built"
+                                          : "***WARNING: 2 strings will not come back as they "
+                                            "were when the text file is built");
         expected.push_back("Done!");
         EXPECT_EQ(result.Lines(), expected);
         EXPECT_TRUE(Exists("text.txt"));
@@ -867,7 +869,7 @@ TEST_F(ScrivoxTest, AFileThatCannotBeWrittenIsNamedAfterTheWarnings)
               (Lines{"Table loaded!", "Text loaded!", "[1/2] a.msg", "[2/2] b.msg",
                      "***WARNING: b.msg, string 0 holds characters the table cannot encode: " +
                          Target.ConsoleText("\u00E9"),
-                     "***WARNING: 1 strings hold characters the table cannot encode; they are "
+                     "***WARNING: 1 string holds characters the table cannot encode; it is "
                      "built with the table's question mark, or without those characters when it "
                      "has none"}));
     EXPECT_EQ(result.Err.rfind("EInOutError", 0), 0u) << result.Err;

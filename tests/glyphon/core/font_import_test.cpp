@@ -368,7 +368,7 @@ TEST(FontImportTest, UnreadableFontsAreNamedAndChangeNothing)
     }
     request.PixelHeight = 128; // a glyph this tall is cut to the cell, not lost
     request.FirstChar = request.LastChar = U'A';
-    EXPECT_EQ(ImportGlyphsFromFont(f.Editor, request).Text, "1 glyphs imported.");
+    EXPECT_EQ(ImportGlyphsFromFont(f.Editor, request).Text, "1 glyph imported.");
     // Its advance (75 pixels) is cut to the cell's 64, and its upper part is drawn.
     EXPECT_EQ(f.Glyph(0).Width, 64);
     int ink = 0;
@@ -397,7 +397,7 @@ TEST(FontImportTest, TheLargestAdvanceIsCutToTheCell)
     request.FontFileName = dir.File("wide.ttf");
     request.PixelHeight = 16;
     request.FirstChar = request.LastChar = U'A';
-    EXPECT_EQ(ImportGlyphsFromFont(f.Editor, request).Text, "1 glyphs imported.");
+    EXPECT_EQ(ImportGlyphsFromFont(f.Editor, request).Text, "1 glyph imported.");
     EXPECT_EQ(f.Glyph(0).Width, 64);
 }
 
