@@ -799,7 +799,7 @@ TEST_F(ScrivoxTest, TheBuildNamesCharactersTheTableCannotEncode)
     std::filesystem::create_directory(File("game"));
     Write("game.tbl", AsciiTable() + "C3A9=\xC3\xA9!\r\n");
     Write("text.txt", Utf16File("[@a.msg,3]\n\nA\u00E9\u00FC\u00E9B\u00FC\n{E}\n\n\u00E9!\n{E}\n\n"
-                                "x\U0001F600y\n{E}\n\n"));
+                                "x\U0001F600\ty\x1B\n{E}\n\n"));
     const TRunResult result = Run({"-b", "game", "game.tbl", "text.txt"});
     EXPECT_EQ(result.Status, 0) << result.Err;
     EXPECT_EQ(
@@ -808,11 +808,12 @@ TEST_F(ScrivoxTest, TheBuildNamesCharactersTheTableCannotEncode)
                "***WARNING: a.msg, string 0 holds characters the table cannot encode: " +
                    Target.ConsoleText("\u00E9\u00FC"),
                "***WARNING: a.msg, string 2 holds characters the table cannot encode: " +
-                   Target.ConsoleText("\U0001F600"),
+                   // Control characters by their numbers: the warning stays one line.
+                   Target.ConsoleText("\U0001F600") + "U+0009U+001B",
                "***WARNING: 2 strings hold characters the table cannot encode; they are built "
                "with the table's question mark, or without those characters when it has none",
                "Done!"}));
-    EXPECT_EQ(Read("game/a.msg"), MessageFile({"A???B?", "\xC3\xA9", "x??y"}));
+    EXPECT_EQ(Read("game/a.msg"), MessageFile({"A???B?", "\xC3\xA9", "x???y?"}));
 }
 
 // Files are encoded ahead of their writing; what each one's encoding says still comes right
