@@ -75,6 +75,11 @@ template <typename Char> void PadLeft(std::basic_string<Char>& text, int width)
 
 } // namespace
 
+std::string Counted(std::int64_t count, const char* singular, const char* plural)
+{
+    return NumberText(count, 'd', 0) + " " + (count == 1 ? singular : plural);
+}
+
 std::string Format(const std::string& fmt, std::initializer_list<TFormatArg> args)
 {
     std::string out;

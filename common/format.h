@@ -16,6 +16,9 @@ using TFormatArg = std::variant<std::int64_t, std::string>;
 // complement. A directive without an argument of the right kind is left out.
 std::string Format(const std::string& fmt, std::initializer_list<TFormatArg> args);
 
+// A count with its noun: "1 string", "2 strings".
+std::string Counted(std::int64_t count, const char* singular, const char* plural);
+
 // The same over UTF-16 text: the template and "%s" arguments are UTF-16.
 std::u16string FormatW(const std::u16string& fmt, std::initializer_list<std::int64_t> args);
 

@@ -177,13 +177,12 @@ void WarnAboutStringsThatDoNotComeBack(const textset::TGameTextSet& set,
                          common::WarningLevel);
     }
     if (!lost.empty()) {
-        console.WriteLog(lost.size() == 1
-                             ? std::string("1 string will not come back as it was when the text "
-                                           "file is built")
-                             : common::Format("%d strings will not come back as they were when "
-                                              "the text file is built",
-                                              {static_cast<std::int64_t>(lost.size())}),
-                         common::WarningLevel);
+        const bool one = lost.size() == 1;
+        console.WriteLog(
+            common::Counted(static_cast<std::int64_t>(lost.size()), "string", "strings") +
+                (one ? " will not come back as it was" : " will not come back as they were") +
+                " when the text file is built",
+            common::WarningLevel);
     }
 }
 
@@ -836,14 +835,12 @@ void EncodeTextFile(
         ahead.Release(i);
     }
     if (unencodable > 0) {
-        console.WriteLog(unencodable == 1
-                             ? std::string("1 string holds characters the table cannot encode; "
-                                           "it is built with the table's question mark, or "
-                                           "without those characters when it has none")
-                             : common::Format("%d strings hold characters the table cannot "
-                                              "encode; they are built with the table's question "
-                                              "mark, or without those characters when it has none",
-                                              {unencodable}),
+        const bool one = unencodable == 1;
+        console.WriteLog(common::Counted(unencodable, "string", "strings") +
+                             (one ? " holds characters the table cannot encode; it is built"
+                                  : " hold characters the table cannot encode; they are built") +
+                             " with the table's question mark, or without those characters when "
+                             "it has none",
                          common::WarningLevel);
     }
 }

@@ -580,8 +580,9 @@ void TGameTextSet::LoadHeader(const UString& header, int headerPos, int& pos,
                common::WarningLevel);
         if (RefuseDamagedText) {
             std::string what =
-                common::Format("%s: its header counts %d strings, the %s %d",
-                               {name, count, optimized ? "optimize data" : "text holds", expected});
+                common::Format("%s: its header counts %s, the %s %d",
+                               {name, common::Counted(count, "string", "strings"),
+                                optimized ? "optimize data" : "text holds", expected});
             if (!optimized && count > expected) {
                 what += " (a text extracted with optimize data builds only with that optimize "
                         "data file: is it missing?)";
@@ -595,10 +596,12 @@ void TGameTextSet::LoadHeader(const UString& header, int headerPos, int& pos,
             unlinked += message.Linked ? 0 : 1;
         }
         if (FBlockString < unlinked) {
-            FailDamagedText(content, FBlockPos,
-                            common::Format("%s: the item holds %d strings, the optimize data "
-                                           "expects %d",
-                                           {name, FBlockString, unlinked}));
+            FailDamagedText(
+                content, FBlockPos,
+                common::Format(
+                    "%s: the item holds %s, the optimize data "
+                    "expects %d",
+                    {name, common::Counted(FBlockString, "string", "strings"), unlinked}));
         }
     }
 }

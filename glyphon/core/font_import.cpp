@@ -538,8 +538,7 @@ TImportOutcome ApplyFontImport(TEditor& editor, TFontImport import)
     if (drawn > 0) {
         editor.ApplyChange(std::move(import.Change));
     }
-    std::string text = drawn == 1 ? std::string("1 glyph imported.")
-                                  : common::Format("%d glyphs imported.", {std::int64_t(drawn)});
+    std::string text = common::Counted(std::int64_t(drawn), "glyph", "glyphs") + " imported.";
     if (!import.Missing.empty()) {
         // A few examples tell which characters the font lacks without a wall of text.
         std::string examples;
@@ -550,13 +549,17 @@ TImportOutcome ApplyFontImport(TEditor& editor, TFontImport import)
         if (import.Missing.size() > 8) {
             examples += ", ...";
         }
-        text += common::Format(" The font has no glyph for %d characters (%s); their glyphs are "
-                               "unchanged.",
-                               {std::int64_t(import.Missing.size()), examples});
+        const bool one = import.Missing.size() == 1;
+        text += common::Format(
+            " The font has no glyph for %s (%s); %s unchanged.",
+            {common::Counted(std::int64_t(import.Missing.size()), "character", "characters"),
+             examples, one ? "its glyph is" : "their glyphs are"});
     }
     if (import.OutOfRange > 0) {
-        text += common::Format(" %d characters would go past the last glyph and were left out.",
-                               {std::int64_t{import.OutOfRange}});
+        text += common::Format(
+            " %s would go past the last glyph and %s left out.",
+            {common::Counted(std::int64_t{import.OutOfRange}, "character", "characters"),
+             import.OutOfRange == 1 ? "was" : "were"});
     }
     return {text, leftOut};
 }

@@ -42,5 +42,13 @@ TEST(Format, WideTemplateWithNumbers)
     EXPECT_EQ(FormatW(u"%%%x%%", {1}), u"%1%");
 }
 
+TEST(Format, CountsTakeTheNounThatFits)
+{
+    EXPECT_EQ(Counted(1, "string", "strings"), "1 string");
+    EXPECT_EQ(Counted(0, "string", "strings"), "0 strings");
+    EXPECT_EQ(Counted(21, "glyph", "glyphs"), "21 glyphs");
+    EXPECT_EQ(Counted(-1, "glyph", "glyphs"), "-1 glyphs");
+}
+
 } // namespace
 } // namespace common

@@ -608,7 +608,7 @@ TEST_F(ScrivoxTest, ADamagedTextFileBuildsNothing)
         {"optimized: a block missing",
          Utf16File("[@a.msg,3]\n\nA\n{E}\n\n[@b.msg,1]\n\nC\n{E}\n\n"),
          linked,
-         {"***ERROR: Damaged text file at line 3: a.msg: the item holds 1 strings, the optimize "
+         {"***ERROR: Damaged text file at line 3: a.msg: the item holds 1 string, the optimize "
           "data expects 2"}},
         {"optimized: a block too many",
          Utf16File("[@a.msg,3]\n\nA\n{E}\n\nB\n{E}\n\nX\n{E}\n\n[@b.msg,1]\n\nC\n{E}\n\n"),

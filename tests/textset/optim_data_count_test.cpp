@@ -49,7 +49,7 @@ TEST_F(OptimDataCountTest, StringsAreMadeAsTheirLinesAreRead)
 
     Set.RefuseDamagedText = true;
     EXPECT_EQ(ErrorOf([&] { Set.LoadTextFromBytes(text, true); }),
-              "Damaged text file at line 14: huge.msg: the item holds 1 strings, the optimize "
+              "Damaged text file at line 14: huge.msg: the item holds 1 string, the optimize "
               "data expects 16777214");
     EXPECT_EQ(Texts(0), (std::vector<UString>{u"X", u"", u"Y", u"Z"}));
     EXPECT_LE(Set.Item(1).Messages.capacity(), 3u);
