@@ -585,6 +585,52 @@ void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes
 }
 
 #else
+
+namespace {
+
+// Where writing fileName really goes: an existing file reached through a symbolic link is
+// replaced where it lies, so that the link stays a link and the file gets the new bytes. The
+// name as given where it names the file itself (or no file yet).
+std::string FollowLinks(const std::string& fileName)
+{
+    const HANDLE file = CreateFileW(ToPath(fileName).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return fileName;
+    }
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()),
+                                             FILE_NAME_NORMALIZED);
+    if (length >= final.size()) {
+        final.resize(length + 1);
+        length = GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()),
+                                           FILE_NAME_NORMALIZED);
+    }
+    CloseHandle(file);
+    if (length == 0 || length >= final.size()) {
+        return fileName;
+    }
+    final.resize(length);
+    // The system names the file in its long form ("\\?\C:\..."); the same path as given, in
+    // any letter case, is no link.
+    std::wstring plain = final;
+    if (plain.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        plain = L"\\\\" + plain.substr(8);
+    } else if (plain.rfind(L"\\\\?\\", 0) == 0) {
+        plain = plain.substr(4);
+    }
+    std::error_code ec;
+    const std::wstring given = fs::absolute(ToPath(fileName), ec).lexically_normal().native();
+    if (CompareStringOrdinal(plain.c_str(), static_cast<int>(plain.size()), given.c_str(),
+                             static_cast<int>(given.size()), TRUE) == CSTR_EQUAL) {
+        return fileName;
+    }
+    return FromPath(fs::path(final));
+}
+
+} // namespace
+
 void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes)
 {
     std::error_code ec;
@@ -596,8 +642,9 @@ void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes
     if (fs::exists(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none) {
         Fail("cannot write", fileName, EACCES);
     }
-    const std::string temporary = TemporaryNameBeside(fileName);
-    FStaged.push_back({fileName, fileName, temporary});
+    const std::string target = FollowLinks(fileName);
+    const std::string temporary = TemporaryNameBeside(target);
+    FStaged.push_back({fileName, target, temporary});
     std::ofstream out(ToPath(temporary), std::ios::binary | std::ios::trunc);
     if (!out) {
         Fail("cannot create", fileName, errno);

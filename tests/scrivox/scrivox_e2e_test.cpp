@@ -1064,5 +1064,34 @@ TEST_F(ScrivoxTest, FilesThatAreOneFileAreRefused)
     }
 }
 
+// A file reached through a symbolic link is replaced where it lies: the link stays a link and
+// the file it leads to gets the new bytes. On Windows too, where such a link opens as the file.
+TEST_F(ScrivoxTest, AFileReachedThroughALinkIsWrittenWhereItLies)
+{
+    namespace fs = std::filesystem;
+    for (const char* dir : {"game", "real", "links", "built"}) {
+        fs::create_directory(File(dir));
+    }
+    Write("game.tbl", AsciiTable());
+    Write("game/a.msg", MessageFile({"Hello"}));
+    Write("real/text.txt", "old");
+    Write("real/a.msg", MessageFile({"Old"}));
+    fs::create_symlink("../real/text.txt", File("links/text.txt"));
+    fs::create_symlink("../real/a.msg", File("built/a.msg"));
+
+    ASSERT_EQ(Run({"-e", "game", "game.tbl", "plain.txt"}).Status, 0);
+    const TRunResult extract = Run({"-e", "game", "game.tbl", "links/text.txt"});
+    EXPECT_EQ(extract.Status, 0) << extract.Err;
+    EXPECT_TRUE(fs::is_symlink(File("links/text.txt")));
+    EXPECT_EQ(Read("real/text.txt"), Read("plain.txt"));
+
+    const TRunResult build = Run({"-b", "built", "game.tbl", "plain.txt"});
+    EXPECT_EQ(build.Status, 0) << build.Err;
+    EXPECT_TRUE(fs::is_symlink(File("built/a.msg")));
+    EXPECT_EQ(Read("real/a.msg"), MessageFile({"Hello"}));
+    // No temporary is left beside the files.
+    EXPECT_EQ(std::distance(fs::directory_iterator(File("real")), fs::directory_iterator()), 2);
+}
+
 } // namespace
 } // namespace scrivox::test

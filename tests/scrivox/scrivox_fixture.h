@@ -15,6 +15,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <iterator>
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
