@@ -374,13 +374,19 @@ void TEditor::SaveFontKeepingHistory()
     // The save recomputes PackedWidth in the records, outside ApplyChange; the history learns of
     // it at this position, also when the write fails after it, so undo and redo meet the records
     // as they are and every other position keeps the PackedWidth it had.
+    // The status bar shows the current glyph's PackedWidth, so it is shown again where one changed.
     const auto amendHistory = [&] {
+        bool changed = false;
         for (std::size_t g = 0; g < chars.size(); ++g) {
             if (chars[g].PackedWidth != packedWidths[g]) {
                 TRecordHead before = HeadOf(chars[g]);
                 before.PackedWidth = packedWidths[g];
                 FHistory.AmendHead(g, before, HeadOf(chars[g]));
+                changed = true;
             }
+        }
+        if (changed) {
+            FView.DrawChars();
         }
     };
     try {

@@ -531,8 +531,12 @@ TEST(EditorFileTest, SaveAsNamesTheFileAndSaveWritesIt)
 
     const std::string name = dir.File("new.aft");
     f.Dialogs.Answer(name);
+    f.View.Events.clear();
     f.Editor.FileSave();
     EXPECT_TRUE(f.State().FontSaved);
+    // The save gives the glyph the packed width of its 5 pixels, which the status bar shows.
+    EXPECT_EQ(f.Current().PackedWidth, 2);
+    EXPECT_EQ(f.View.Events, (std::vector<std::string>{"DrawChars", "Saved"}));
     EXPECT_EQ(f.State().FontFileName, name);
     EXPECT_EQ(f.Editor.Caption(), std::string(AppTitle) + " - [new.aft]");
 
