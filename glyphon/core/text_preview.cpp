@@ -1,6 +1,7 @@
 #include "glyphon/core/text_preview.h"
 
 #include "common/file_util.h"
+#include "common/format.h"
 #include "fontdata/color_table.h"
 
 #include <algorithm>
@@ -54,7 +55,11 @@ std::string PreviewTableText(const TTextPreview& preview)
     }
     std::string text = common::ExtractFileName(fileName);
     if (preview.TableWarnings() > 0) {
-        text += " (" + std::to_string(preview.TableWarnings()) + " lines with warnings)";
+        text +=
+            " (" + common::Counted(preview.TableWarnings(), "line", "lines") + " with warnings)";
+    }
+    if (!preview.TableHasStop()) {
+        text += " (no stop entry: scrivox builds nothing with it)";
     }
     return text;
 }
@@ -85,6 +90,7 @@ void TTextPreview::LoadTable(const std::string& fileName)
     FTable = std::move(table);
     FTableFileName = fileName;
     FTableWarnings = warnings;
+    FTableHasStop = FTable->StopData(0) >= 0;
 }
 
 void TTextPreview::ClearTable()
@@ -93,6 +99,7 @@ void TTextPreview::ClearTable()
     FControls = {};
     FTableFileName.clear();
     FTableWarnings = 0;
+    FTableHasStop = false;
 }
 
 TPreviewLayout TTextPreview::Layout(std::u16string_view text,
@@ -104,7 +111,7 @@ TPreviewLayout TTextPreview::Layout(std::u16string_view text,
     }
     if (FTable) {
         common::TByteArray bytes;
-        FTable->ExportString(&bytes, textlayout::WithTextFileBreaks(text), false);
+        FTable->ExportString(&bytes, textlayout::WithTextFileBreaks(text), FTableHasStop);
         textlayout::ReadGameBytes(bytes, FControls, layout);
     } else {
         textlayout::MapCharacters(text, font.FontHeader.AsciiMap, layout);

@@ -70,11 +70,14 @@ public:
     const std::string& TableFileName() const { return FTableFileName; }
     // Lines of the loaded table that the loader reported and skipped or changed.
     int TableWarnings() const { return FTableWarnings; }
+    // Whether the loaded table has stop data, without which the text tool builds nothing.
+    bool TableHasStop() const { return FTableHasStop; }
 
     // Lays the text out in the font. With a table: its line breaks made LF as the text file's
-    // reader makes them, encoded with the table's encoder, and read as the game reads bytes
-    // (textlayout::ReadGameBytes). Without: textlayout::MapCharacters. Before any font is loaded
-    // there is nothing to lay out: no lines.
+    // reader makes them, encoded with the table's encoder and ended with its stop data as the
+    // text tool's build writes it (a table without stop data gives the text alone), and read as
+    // the game reads bytes (textlayout::ReadGameBytes). Without: textlayout::MapCharacters. Before
+    // any font is loaded there is nothing to lay out: no lines.
     TPreviewLayout Layout(std::u16string_view text, const fontdata::TFontState& font) const;
 
 private:
@@ -82,6 +85,7 @@ private:
     textlayout::TControlCodes FControls;
     std::string FTableFileName;
     int FTableWarnings = 0;
+    bool FTableHasStop = false;
 };
 
 // The text beside line line of the preview: its width, and its codes without a glyph if any.

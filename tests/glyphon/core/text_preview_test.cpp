@@ -158,7 +158,7 @@ TEST(TextPreviewTest, ATableShowsTheGlyphsOfTheBytesTheBuildMakes)
     EXPECT_EQ(PreviewLineText(layout, 0), "16 px");
     EXPECT_EQ(PreviewLineText(layout, 1), "29 px, 2 missing");
     EXPECT_EQ(PreviewStatusText(layout, font), "Characters without a glyph: 2");
-    EXPECT_EQ(PreviewTableText(preview), "game.tbl (1 lines with warnings)");
+    EXPECT_EQ(PreviewTableText(preview), "game.tbl (1 line with warnings)");
 
     // A table that cannot be loaded leaves the one before; without a table the map is back.
     EXPECT_THROW(preview.LoadTable(dir.File("missing.tbl")), common::ECreateError);
@@ -168,6 +168,13 @@ TEST(TextPreviewTest, ATableShowsTheGlyphsOfTheBytesTheBuildMakes)
     EXPECT_EQ(preview.TableFileName(), "");
     EXPECT_EQ(PreviewTableText(preview), "No table: characters 32 to 127 only");
     EXPECT_EQ(Placed(preview.Layout(u"B", font), 0), (std::vector<TPlaced>{{0, 3, 2}}));
+
+    // A table the text tool cannot build with is previewed all the same, and said to be so.
+    WriteText(dir.File("nostop.tbl"), "41=A\n");
+    preview.LoadTable(dir.File("nostop.tbl"));
+    EXPECT_EQ(PreviewTableText(preview),
+              "nostop.tbl (no stop entry: scrivox builds nothing with it)");
+    EXPECT_EQ(Placed(preview.Layout(u"A", font), 0), (std::vector<TPlaced>{{0, 5, 'A'}}));
 }
 
 TEST(TextPreviewTest, TablesWrittenBySaveAsciTableGiveTheMapsGlyphs)
@@ -208,7 +215,7 @@ TEST(TextPreviewTest, MeasuresAsTheTextToolsFitCheck)
     });
     // Printable ASCII as itself (E absent from the font), and a few entries of every kind.
     std::string table =
-        ".format\n00!=\\0\n01=\\n\n.normal\n8300=th\n8200=\xC3\xA9\n8F28=\xD0\xB6\n";
+        ".format\n00!=\\0\n01=\\n\n.normal\n8300=th\n8200=\xC3\xA9\n8F28=\xD0\xB6\nFE=<w>\n";
     for (int c = 0x20; c <= 0x7E; ++c) {
         if (c != '{' && c != '}') {
             char line[8];
@@ -219,8 +226,11 @@ TEST(TextPreviewTest, MeasuresAsTheTextToolsFitCheck)
     WriteText(dir.File("game.tbl"), table);
     const std::vector<std::u16string> strings = {u"the \u00e9t\u00e9", u"Ah\nEEE long line\nok",
                                                  u"x{82}{06}\u0436\u00fc?", u"last\n",
-                                                 u"{01}{01}Wide one"};
-    std::u16string text = u"\uFEFF[@a.msg,5]\r\n\r\n";
+                                                 u"{01}{01}Wide one",
+                                                 // A wait code of one byte from 0x80 up, and a
+                                                 // lead byte that the stop data completes.
+                                                 u"A<w>A", u"ab{81}"};
+    std::u16string text = u"\uFEFF[@a.msg,7]\r\n\r\n";
     for (const std::u16string& s : strings) {
         for (const char16_t c : s) {
             text += c == u'\n' ? std::u16string(u"\r\n") : std::u16string(1, c);
