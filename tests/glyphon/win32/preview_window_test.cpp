@@ -174,7 +174,7 @@ void LoadsAndClearsATable()
     s.Fixture.Dialogs.Answer(s.Dir.File("game.tbl"));
     SendDlgItemMessageW(window, TControl::LoadTableButton, BM_CLICK, 0, 0);
     CHECK(s.Fixture.Dialogs.FileDialogsShown.back().first == PreviewTableDialog().Name);
-    CHECK(Text(window, TControl::TableLabel) == "game.tbl (1 lines with warnings)");
+    CHECK(Text(window, TControl::TableLabel) == "game.tbl (1 line with warnings)");
     CHECK(IsWindowEnabled(GetDlgItem(window, TControl::ClearTableButton)));
     // a and b are bytes 41 and 42: glyphs 65 and 66, two and three pixels wide.
     CHECK(s.Preview.Layout().Lines.size() == 1 && s.Preview.Layout().Lines[0].Width == 5);
@@ -183,7 +183,7 @@ void LoadsAndClearsATable()
     s.Fixture.Dialogs.Answer(s.Dir.File("missing.tbl"));
     SendDlgItemMessageW(window, TControl::LoadTableButton, BM_CLICK, 0, 0);
     CHECK(s.Fixture.Dialogs.Messages.size() == 1);
-    CHECK(Text(window, TControl::TableLabel) == "game.tbl (1 lines with warnings)");
+    CHECK(Text(window, TControl::TableLabel) == "game.tbl (1 line with warnings)");
 
     Case = "the table cleared";
     SendDlgItemMessageW(window, TControl::ClearTableButton, BM_CLICK, 0, 0);
