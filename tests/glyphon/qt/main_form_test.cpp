@@ -1179,7 +1179,7 @@ TEST(WindowPreviewTest, ATableReachesGlyphsFrom128Up)
     test::TTempDir dir;
     test::WriteFont(dir.File("font.fnt"), 256, 8,
                     [](int g, TCharRecord& rec) { rec.Width = g == 200 ? 5 : 1; });
-    const std::string table = "8308=\xC3\xA9\n"; // e acute: glyph 200
+    const std::string table = "00!=\n8308=\xC3\xA9\n"; // e acute: glyph 200
     test::WriteBytes(dir.File("game.tbl"), common::TByteArray(table.begin(), table.end()));
     TWindow w({dir.File("font.fnt")});
     w.Trigger("ViewPreviewTextAction");

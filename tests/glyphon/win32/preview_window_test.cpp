@@ -163,7 +163,7 @@ void LoadsAndClearsATable()
 {
     TSetup s;
     s.Fixture.Editor.LoadFont(s.Dir.File("font.fnt"));
-    testsupport::WriteAll(s.Dir.File("game.tbl"), "41=a\n42=b\nnot a table line\n");
+    testsupport::WriteAll(s.Dir.File("game.tbl"), "00!=\n41=a\n42=b\nnot a table line\n");
     s.Preview.Show(nullptr);
     HWND window = s.Preview.Handle();
     Type(window, TControl::TextEdit, L"ab");
