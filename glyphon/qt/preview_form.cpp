@@ -1,5 +1,7 @@
 #include "glyphon/qt/preview_form.h"
 
+#include "glyphon/qt/qt_dialogs.h"
+
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -126,7 +128,12 @@ TPreviewForm::TPreviewForm(const TEditor& editor, IDialogs& dialogs, TRunner run
 
     connect(FText, &QPlainTextEdit::textChanged, this, [this] { Refresh(); });
     connect(FZoom, &QSpinBox::valueChanged, this, [this] { Refresh(); });
-    connect(FLoadTable, &QPushButton::clicked, this, [this] { FRun([this] { LoadTable(); }); });
+    connect(FLoadTable, &QPushButton::clicked, this, [this] {
+        // The keyboard comes back here after the file dialog and any message about the table,
+        // also where the system would give it to the main window.
+        const TKeepActiveWindow keepActive(this);
+        FRun([this] { LoadTable(); });
+    });
     connect(FClearTable, &QPushButton::clicked, this, [this] { ClearTable(); });
     ShowTableName();
 }
@@ -155,6 +162,8 @@ void TPreviewForm::LoadTable()
         FPreview.LoadTable(OpenTableDialog.FileName);
         ShowTableName();
         Refresh();
+        // The text is what one goes on with once the table is in.
+        FText->setFocus();
     }
 }
 

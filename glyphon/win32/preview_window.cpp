@@ -219,6 +219,8 @@ void TPreviewWindow::LoadTable()
         FPreview.LoadTable(OpenTableDialog.FileName);
         ShowTableName();
         Refresh();
+        // The text is what one goes on with once the table is in.
+        SetFocus(GetDlgItem(FWindow, TextEdit));
     }
 }
 
@@ -323,6 +325,9 @@ void TPreviewWindow::CreateControls()
                            WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
                            TextEdit, FFont, WS_EX_CLIENTEDGE);
     SetWindowSubclass(text, HintEditProc, 0, 0);
+    // The system's edit box stops at some 30,000 characters unless told otherwise; a pasted
+    // script is previewed whole, as in the other window.
+    SendMessageW(text, EM_SETLIMITTEXT, 0, 0);
     AddControl(FWindow, L"STATIC", PreviewZoomCaption, SS_LEFT | SS_CENTERIMAGE, ZoomLabel, FFont);
     AddControl(FWindow, L"EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, ZoomEdit, FFont,
                WS_EX_CLIENTEDGE);
@@ -538,19 +543,32 @@ void TPreviewWindow::PaintView(HDC target)
 
     const int left = -GetScrollPos(FView, SB_HORZ);
     const int top = -GetScrollPos(FView, SB_VERT);
-    if (FImage.Width > 0 && FImage.Height > 0) {
+    // Only the picture's pixels that fall into the view are drawn: the system draws nothing at
+    // all where a whole long line, enlarged, would stretch too far.
+    const int firstColumn = std::clamp(-left / FZoom, 0, FImage.Width);
+    const int endColumn =
+        std::clamp((static_cast<int>(client.right) - left) / FZoom + 1, firstColumn, FImage.Width);
+    const int firstRow = std::clamp(-top / FZoom, 0, FImage.Height);
+    const int endRow =
+        std::clamp((static_cast<int>(client.bottom) - top) / FZoom + 1, firstRow, FImage.Height);
+    if (endColumn > firstColumn && endRow > firstRow) {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         info.bmiHeader.biWidth = FImage.Width;
-        info.bmiHeader.biHeight = -FImage.Height; // rows from the top
+        // The rows shown, from the top.
+        info.bmiHeader.biHeight = -(endRow - firstRow);
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
         // Glyph pixels grow into blocks: no smoothing.
         SetStretchBltMode(dc, COLORONCOLOR);
-        StretchDIBits(dc, left, top, FImage.Width * FZoom, FImage.Height * FZoom, 0, 0,
-                      FImage.Width, FImage.Height, FImage.Pixels.data(), &info, DIB_RGB_COLORS,
-                      SRCCOPY);
+        const int columns = endColumn - firstColumn;
+        const int rows = endRow - firstRow;
+        StretchDIBits(dc, left + firstColumn * FZoom, top + firstRow * FZoom, columns * FZoom,
+                      rows * FZoom, firstColumn, 0, columns, rows,
+                      FImage.Pixels.data() + static_cast<std::size_t>(firstRow) *
+                                                 static_cast<std::size_t>(FImage.Width),
+                      &info, DIB_RGB_COLORS, SRCCOPY);
     }
     HGDIOBJ oldFont = SelectObject(dc, FFont);
     SetBkMode(dc, TRANSPARENT);

@@ -1198,6 +1198,8 @@ TEST(WindowPreviewTest, ATableReachesGlyphsFrom128Up)
     QTest::mouseClick(preview->findChild<QPushButton*>("PreviewLoadTable"), Qt::LeftButton);
     EXPECT_EQ(w.Dialogs.FileDialogsShown.back().first, "OpenTableDialog");
     EXPECT_EQ(preview->TableLabel()->text(), "game.tbl");
+    // Typing goes on in the text, not on the button.
+    EXPECT_EQ(preview->focusWidget(), static_cast<QWidget*>(preview->TextEdit()));
     EXPECT_EQ(preview->View()->LineText(0), "5 px");
     EXPECT_EQ(preview->StatusLabel()->text(), "Every character has a glyph.");
 }

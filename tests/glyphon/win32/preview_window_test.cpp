@@ -5,6 +5,7 @@
 #include "tests/glyphon/core/editor_fixture.h"
 #include "tests/glyphon/win32/check.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 #include <windows.h>
@@ -59,8 +60,9 @@ std::vector<std::uint32_t> ViewPixels(HWND view, int& width, int& height)
 }
 
 // Every pixel of the preview picture shows as a zoom x zoom block of its colour at the view's
-// top left.
-void CheckPicture(const TPreviewWindow& preview, const TEditorState& state)
+// top left; a view scrolled to the right by scrolled pixels shows the picture from there on, as
+// far as the view reaches.
+void CheckPicture(const TPreviewWindow& preview, const TEditorState& state, int scrolled = 0)
 {
     const TRgbImage image = RenderPreview(preview.Layout(), state.Font.Chars, state.FontPalette);
     const int zoom = preview.Zoom();
@@ -68,12 +70,14 @@ void CheckPicture(const TPreviewWindow& preview, const TEditorState& state)
     int height = 0;
     const std::vector<std::uint32_t> shown =
         ViewPixels(GetDlgItem(preview.Handle(), TControl::View), width, height);
-    if (!CHECK(width >= image.Width * zoom && height >= image.Height * zoom)) {
+    const int shownWidth = std::min(width, image.Width * zoom - scrolled);
+    if (!CHECK(shownWidth > 0 && (scrolled > 0 || width >= image.Width * zoom) &&
+               height >= image.Height * zoom)) {
         return;
     }
     for (int y = 0; y < image.Height * zoom; ++y) {
-        for (int x = 0; x < image.Width * zoom; ++x) {
-            const std::uint32_t want = image.At(x / zoom, y / zoom) & 0xFFFFFFu;
+        for (int x = 0; x < shownWidth; ++x) {
+            const std::uint32_t want = image.At((x + scrolled) / zoom, y / zoom) & 0xFFFFFFu;
             if (!CHECK((shown[static_cast<std::size_t>(y * width + x)] & 0xFFFFFFu) == want)) {
                 std::printf("  view pixel %d, %d\n", x, y);
                 return;
@@ -157,6 +161,19 @@ void ShowsTheTextInTheFontAtTheZoom()
     s.Preview.Refresh();
     CHECK(s.Preview.Layout().Lines[0].Width == 8);
     CheckPicture(s.Preview, s.Fixture.State());
+
+    // A pasted script is taken whole, and its long line, enlarged, still shows where the view
+    // is scrolled to.
+    Case = "a long line";
+    Type(window, TControl::TextEdit, std::wstring(40000, L'a'));
+    if (CHECK(s.Preview.Layout().Lines.size() == 1)) {
+        CHECK(s.Preview.Layout().Lines[0].Width == 160000);
+    }
+    const HWND view = GetDlgItem(window, TControl::View);
+    const int scrolled = 123457;
+    SetScrollPos(view, SB_HORZ, scrolled, FALSE);
+    CHECK(GetScrollPos(view, SB_HORZ) == scrolled);
+    CheckPicture(s.Preview, s.Fixture.State(), scrolled);
 }
 
 void LoadsAndClearsATable()
