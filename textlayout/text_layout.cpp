@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace textlayout {
 
@@ -138,29 +139,24 @@ int PlaceholderWidth(int glyphHeight)
 TControlCodes ControlCodesOf(const codingtable::TTable& table)
 {
     TControlCodes controls;
-    // Entries longer than a byte, by their first byte, until that byte's own entry comes.
-    std::vector<std::vector<common::TByteArray>> longer(256);
-    std::bitset<256> decided;
-    for (const codingtable::TTableRecord& entry : table.Table) {
+    std::vector<std::span<const std::uint8_t>> keys;
+    keys.reserve(table.Table.size());
+    controls.ControlOfEntry.assign(table.Table.size(), -1);
+    for (std::size_t i = 0; i < table.Table.size(); ++i) {
+        const codingtable::TTableRecord& entry = table.Table[i];
+        keys.emplace_back(entry.Bytes);
         if (entry.Bytes.empty()) {
             continue;
         }
-        const std::uint8_t first = entry.Bytes[0];
-        if (first >= 0x80 && !decided[first]) {
-            if (entry.Bytes.size() > 1) {
-                longer[first].push_back(entry.Bytes);
-            } else {
-                decided.set(first);
-                controls.OwnCodes.set(first);
-                controls.LongerFirst.insert(controls.LongerFirst.end(), longer[first].begin(),
-                                            longer[first].end());
-            }
-        }
         const int breaks = entry.Stop ? 0 : BreaksIn(entry.Text);
         if (entry.Stop || breaks > 0) {
+            controls.ControlOfEntry[i] = static_cast<std::int32_t>(controls.Entries.size());
             controls.Entries.push_back({entry.Bytes, entry.Stop, breaks});
         }
     }
+    auto codes = std::make_shared<codingtable::TFirstMatchTrie<std::uint8_t>>();
+    codes->Build(keys);
+    controls.Codes = std::move(codes);
     return controls;
 }
 
@@ -203,45 +199,51 @@ common::UString WithTextFileBreaks(std::u16string_view text)
 void ReadGameBytes(std::span<const std::uint8_t> bytes, const TControlCodes& controls,
                    TTextLayout& layout)
 {
+    using TTrie = codingtable::TFirstMatchTrie<std::uint8_t>;
     BeginLayout(layout);
     std::size_t pos = 0;
     while (pos < bytes.size()) {
-        const auto control = std::find_if(
-            controls.Entries.begin(), controls.Entries.end(),
-            [&](const TControlCodes::TEntry& e) { return BytesAt(e.Bytes, bytes, pos); });
-        if (control != controls.Entries.end()) {
-            if (control->Stop) {
+        const std::uint8_t byte = bytes[pos];
+        // The entry the extract would read here, and its length.
+        std::int32_t entry = -1;
+        std::size_t length = 1;
+        if (controls.Codes) {
+            const std::int32_t link = controls.Codes->RootLink(byte);
+            if (TTrie::IsFinal(link)) {
+                entry = TTrie::FinalEntry(link);
+            } else if (link != TTrie::NoChild) {
+                entry = controls.Codes->FirstMatchFrom(link, bytes.data() + pos, bytes.size() - pos,
+                                                       length);
+            }
+        }
+        const std::int32_t control =
+            entry >= 0 && static_cast<std::size_t>(entry) < controls.ControlOfEntry.size()
+                ? controls.ControlOfEntry[static_cast<std::size_t>(entry)]
+                : -1;
+        if (control >= 0) {
+            const TControlCodes::TEntry& c = controls.Entries[static_cast<std::size_t>(control)];
+            if (c.Stop) {
                 break;
             }
             // The lines between the breaks of one entry are empty and start after its bytes.
-            const std::size_t after = pos + control->Bytes.size();
-            for (int i = 0; i < control->Breaks; ++i) {
+            const std::size_t after = pos + length;
+            for (int i = 0; i < c.Breaks; ++i) {
                 CloseLine(layout, i == 0 ? pos : after);
                 OpenLine(layout, after);
             }
             pos = after;
             continue;
         }
-        const std::uint8_t byte = bytes[pos];
-        std::size_t ownCode = byte < 0x80 || controls.OwnCodes[byte] ? 1 : 0;
-        if (ownCode != 0 && byte >= 0x80) {
-            const auto longer = std::find_if(
-                controls.LongerFirst.begin(), controls.LongerFirst.end(),
-                [&](const common::TByteArray& key) { return BytesAt(key, bytes, pos); });
-            ownCode = longer == controls.LongerFirst.end() ? 1 : longer->size();
+        // A lead byte no entry covers takes the next byte with it, as the extract keeps an
+        // unknown two-byte code in one piece; alone at the end it names no glyph.
+        const bool lead = entry < 0 && byte >= 0x80;
+        if (lead && pos + 1 < bytes.size()) {
+            length = 2;
         }
-        if (ownCode != 0) {
-            const auto glyph = GlyphOfCode(bytes.subspan(pos, ownCode));
-            AddCode(layout, glyph ? static_cast<std::int32_t>(*glyph) : NoGlyph, pos, ownCode);
-            pos += ownCode;
-        } else if (pos + 1 < bytes.size()) {
-            const auto glyph = fontdata::GlyphOfCharCode(byte, bytes[pos + 1]);
-            AddCode(layout, glyph ? std::int32_t{*glyph} : NoGlyph, pos, 2);
-            pos += 2;
-        } else {
-            AddCode(layout, NoGlyph, pos, 1);
-            ++pos;
-        }
+        const auto glyph =
+            lead && length == 1 ? std::nullopt : GlyphOfCode(bytes.subspan(pos, length));
+        AddCode(layout, glyph ? static_cast<std::int32_t>(*glyph) : NoGlyph, pos, length);
+        pos += length;
     }
     CloseLine(layout, pos);
 }
@@ -278,8 +280,13 @@ void MeasureLines(const TGlyphMetrics& metrics, TTextLayout& layout)
     layout.LineHeight = metrics.GlyphHeight;
     layout.PlaceholderWidth = PlaceholderWidth(metrics.GlyphHeight);
     layout.Missing = 0;
+    // A line wider than an int can say (tens of millions of glyphs) stays at the largest width,
+    // which no limit passes, rather than wrap round to a width that fits.
+    const auto saturated = [](std::int64_t x) {
+        return static_cast<int>(std::min<std::int64_t>(x, std::numeric_limits<int>::max()));
+    };
     for (TLayoutLine& line : layout.Lines) {
-        int x = 0;
+        std::int64_t x = 0;
         line.Missing = 0;
         for (std::size_t i = line.FirstCode; i < line.FirstCode + line.CodeCount; ++i) {
             TPlacedCode& code = layout.Codes[i];
@@ -289,11 +296,11 @@ void MeasureLines(const TGlyphMetrics& metrics, TTextLayout& layout)
             code.Missing = !known;
             code.Width = known ? metrics.Widths[static_cast<std::size_t>(code.Glyph)]
                                : layout.PlaceholderWidth;
-            code.X = x;
+            code.X = saturated(x);
             x += code.Width;
             line.Missing += code.Missing ? 1 : 0;
         }
-        line.Width = x;
+        line.Width = saturated(x);
         layout.Missing += line.Missing;
     }
 }

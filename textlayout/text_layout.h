@@ -1,12 +1,13 @@
 #pragma once
 
+#include "codingtable/first_match_trie.h"
 #include "codingtable/table.h"
 #include "common/types.h"
 #include "fontdata/char_record.h"
 
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -90,13 +91,11 @@ struct TControlCodes {
         int Breaks = 0;
     };
     std::vector<TEntry> Entries;
-    // Bytes from 0x80 up that the table reads as a code of their own, as the extract decodes
-    // them: a table entry of that one byte, and before it in the table no longer entry that
-    // starts with it. Such a byte is no lead byte.
-    std::bitset<256> OwnCodes;
-    // Longer entries that come before the entry of a byte of OwnCodes and start with it, in
-    // table order: where one of them matches, it is the code there, as the extract reads it.
-    std::vector<common::TByteArray> LongerFirst;
+    // The table's codes, to cut bytes into codes as the extract reads them: at each position the
+    // first entry, in table order, whose bytes stand there. None without a table.
+    std::shared_ptr<const codingtable::TFirstMatchTrie<std::uint8_t>> Codes;
+    // For each entry of the table, its place in Entries, or -1 for an entry that is no control.
+    std::vector<std::int32_t> ControlOfEntry;
 };
 
 TControlCodes ControlCodesOf(const codingtable::TTable& table);
@@ -114,10 +113,11 @@ void UseQuestionMarkDefault(codingtable::TTable& table);
 common::UString WithTextFileBreaks(std::u16string_view text);
 
 // Reads encoded game bytes as the game does, into layout's codes and lines (measures cleared).
-// At each code boundary the first control entry, in table order, whose bytes start there breaks
-// the line or ends the text; otherwise a byte below 0x80, or one the table gives a code of its
-// own (OwnCodes), is the one-byte code of that glyph, and any other byte from 0x80 up takes the
-// next byte with it (fontdata::GlyphOfCharCode; a lead byte at the end names no glyph).
+// The bytes are cut into codes as the extract reads them: at each position the first table entry,
+// in table order, whose bytes stand there is the code; a control entry among them breaks the line
+// or ends the text. A byte no entry covers is a code of its own below 0x80, and from 0x80 up
+// takes the next byte with it (a lead byte at the end is a code alone). Each code names the glyph
+// GlyphOfCode gives it, or none.
 void ReadGameBytes(std::span<const std::uint8_t> bytes, const TControlCodes& controls,
                    TTextLayout& layout);
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,15 @@ TEST(MeasureLinesTest, GlyphsAdvanceByWidthAndUnknownCodesByThePlaceholder)
     MeasureLines(metrics, layout);
     EXPECT_EQ(layout.Width(), 8);
     EXPECT_EQ(layout.WidestLine(), 1u);
+
+    // A line too wide to count in an int stays the widest there is, never a width that fits.
+    TGlyphMetrics wide;
+    wide.GlyphHeight = 8;
+    wide.Widths.assign(2, 32000);
+    ReadGameBytes(Bytes(70000, 1), LfBreaks(), layout);
+    MeasureLines(wide, layout);
+    EXPECT_EQ(layout.Width(), std::numeric_limits<int>::max());
+    EXPECT_EQ(layout.Codes.back().X, std::numeric_limits<int>::max());
 }
 
 // The bytes the text tool builds for a text, read back as the game reads them: the table's own
@@ -204,15 +214,18 @@ TEST(EncodedTextTest, TheTablesEncoderDecidesTheCodes)
     EXPECT_EQ(bare.DefaultBytes, Bytes{0x20});
 }
 
-// A byte from 0x80 up that the table reads alone (a control such as a wait code, an accented
-// letter) is a one-byte code of that glyph number, so the character after it is measured too;
-// a byte the table reads only with the next one, or not at all, leads a two-byte code.
-TEST(ReadGameBytesTest, HighBytesAreReadAsTheTableReadsThem)
+// Bytes are cut into codes as the extract reads them. A byte from 0x80 up that the table reads
+// alone (a control such as a wait code, an accented letter) is a one-byte code of that glyph
+// number, so the character after it is measured too; a code of three bytes, or of two from
+// below 0x80, ends where its entry ends, so a break after it breaks the line; a byte no entry
+// covers leads a two-byte code from 0x80 up.
+TEST(ReadGameBytesTest, BytesAreCutIntoCodesAsTheTableReadsThem)
 {
     codingtable::TTable table;
-    LoadLines(table, u".format\n00!=\\0\nFE=<w>\nE9=\u00e9\n"
+    LoadLines(table, u".format\n00!=\\0\n01=\\n\nFE=<w>\nE9=\u00e9\n"
                      u"C241=X\nC2=Y\n" // C2 alone, or with 41 where that entry comes first
                      u"D0=Z\nD041=W\n" // D0 alone always: the first entry matches
+                     u"F0F1F2=<d>\n05FF=<q>\n"
                      u"8300=\u0436\n41=A\n");
     const TControlCodes controls = ControlCodesOf(table);
     const std::uint16_t code200 = fontdata::CharCode(200);
@@ -230,6 +243,9 @@ TEST(ReadGameBytesTest, HighBytesAreReadAsTheTableReadsThem)
          {{NoGlyph, 0xC2, 0x42}}},
         {"a one-byte entry first wins", {0xD0, 0x41}, {{0xD0, 0x41}}},
         {"other high bytes lead", {hi, lo, 0x83, 0x00, 0x41}, {{200, 0xC0, 0x41}}},
+        {"longer codes end where their entries end",
+         {0x41, 0x01, 0xF0, 0xF1, 0xF2, 0x01, 0x05, 0xFF, 0x01, 0x41},
+         {{0x41}, {NoGlyph}, {NoGlyph}, {0x41}}},
     };
     TTextLayout layout;
     for (const Case& c : cases) {
