@@ -89,8 +89,10 @@ TFitTotals CheckStrings(textset::TGameTextSet& set, const textlayout::TGlyphMetr
     for (int item = 0; item < set.ItemCount(); ++item) {
         const textset::TGameText& text = set.Item(item);
         for (int index = 0; index < text.Count(); ++index) {
-            // A linked string is its parent's text again: measured there, once.
+            // A linked string is its parent's text again: measured there, once. Its link is
+            // followed all the same, so that one the build refuses stops the check too.
             if (text.IsLinked(index)) {
+                set.StoredAt(item, index);
                 continue;
             }
             bytes.clear();
@@ -151,6 +153,9 @@ bool RunCheck(const TCommandLine& commandLine, TConsole& console)
             throw common::ECreateError("Damaged text file: %s", {commandLine.Text},
                                        console.LogProc());
         }
+        // What the build refuses before it writes fails the check as well: a script that
+        // checks before it builds learns of it here.
+        RefuseNamesTheBuildCannotWrite(commandLine, set, console.LogProc());
         totals = CheckStrings(set, metrics, limits, console);
     }
     console.WriteLine(common::Format("Strings checked: %d", {totals.Strings}));

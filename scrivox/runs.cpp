@@ -771,6 +771,22 @@ private:
 
 } // namespace
 
+std::vector<std::string> RefuseNamesTheBuildCannotWrite(const TCommandLine& commandLine,
+                                                        const textset::TGameTextSet& set,
+                                                        const common::TLogProc& logProc)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < set.ItemCount(); ++i) {
+        if (!IsPlainFileName(set.Item(i).Name)) {
+            throw common::ECreateError("Invalid message file name! (%s)", {set.Item(i).Name},
+                                       logProc);
+        }
+        names.push_back(set.Item(i).Name);
+    }
+    RefuseClashingFiles(AllFiles(commandLine, set, names), logProc);
+    return names;
+}
+
 void EncodeTextFile(
     const TCommandLine& commandLine, TConsole& console,
     const std::function<void(const std::string& name, std::string_view bytes)>& sink)
@@ -780,15 +796,8 @@ void EncodeTextFile(
     ReadTextAsBuilt(commandLine, console, set, reached);
 
     const int count = set.ItemCount();
-    std::vector<std::string> names;
-    for (int i = 0; i < count; ++i) {
-        if (!IsPlainFileName(set.Item(i).Name)) {
-            throw common::ECreateError("Invalid message file name! (%s)", {set.Item(i).Name},
-                                       console.LogProc());
-        }
-        names.push_back(set.Item(i).Name);
-    }
-    RefuseClashingFiles(AllFiles(commandLine, set, names), console.LogProc());
+    const std::vector<std::string> names =
+        RefuseNamesTheBuildCannotWrite(commandLine, set, console.LogProc());
 
     // The files are encoded on a second thread some files ahead of the sink. What the encoding
     // of a file logs waits with its bytes until the sink's thread reaches that file, so that the

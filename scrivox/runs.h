@@ -45,6 +45,13 @@ enum class TBuildInput { Table, OptimizeData, Text, Done };
 void ReadTextAsBuilt(const TCommandLine& commandLine, TConsole& console, textset::TGameTextSet& set,
                      TBuildInput& reached);
 
+// Refuses, as the build does before it writes anything, a text whose message file names the
+// build cannot write ("Invalid message file name! (%s)") or whose files clash with each other or
+// with the command line's. Returns the names.
+std::vector<std::string> RefuseNamesTheBuildCannotWrite(const TCommandLine& commandLine,
+                                                        const textset::TGameTextSet& set,
+                                                        const common::TLogProc& logProc);
+
 // The build's reading and encoding: loads the table, the optimize data (when named) and the text
 // file, refusing a damaged text file, and encodes every item into the bytes of its message file,
 // printing the build's lines on the way. Hands each message file to sink as soon as it is encoded,

@@ -243,6 +243,27 @@ TEST_F(CheckTest, BadParametersAndFilesAreClearErrors)
          {"nostop.tbl", "text.txt", "font.fnt", "240"},
          {"Font loaded!", "Table loaded!", "Text loaded!",
           "***ERROR: ExportString: Stop data not found!"}},
+        // What the build refuses before it writes, the check refuses too: a script that checks
+        // first must not go on to a build that fails.
+        {"a name the build cannot write",
+         {{"bad.txt", Utf16File("[@../a.msg,1]\n\nHi\n{E}\n\n")}},
+         {"game.tbl", "bad.txt", "font.fnt", "240"},
+         {"Font loaded!", "Table loaded!", "Text loaded!",
+          "***ERROR: Invalid message file name! (../a.msg)"}},
+        {"one message file named twice",
+         {{"bad.txt", Utf16File("[@a.msg,1]\n\nHi\n{E}\n\n[@a.msg,1]\n\nHo\n{E}\n\n")}},
+         {"game.tbl", "bad.txt", "font.fnt", "240"},
+         {"Font loaded!", "Table loaded!", "Text loaded!",
+          "***ERROR: The message file game" + std::string(1, Target.Separator) +
+              "a.msg and the message file game" + std::string(1, Target.Separator) +
+              "a.msg are the same file!"}},
+        {"a link to a string that is itself a link",
+         {{"opt.txt", "[@a.msg,3]\r\n1,a.msg,0\r\n2,a.msg,1\r\n\r\n"},
+          {"bad.txt", Utf16File("[@a.msg,3]\n\nHi\n{E}\n\n")}},
+         {"game.tbl", "bad.txt", "font.fnt", "240", "", "opt.txt"},
+         {"Font loaded!", "Table loaded!", "Optimize data loaded!", "Text loaded!",
+          "***ERROR: Optimize data: a.msg, string 2 links to a.msg, string 1, which is itself a "
+          "link!"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
