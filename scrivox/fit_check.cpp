@@ -16,7 +16,7 @@ namespace scrivox {
 namespace {
 
 // Characters of a line that a warning shows before it cuts the line short.
-constexpr std::size_t ShownCharacters = 24;
+constexpr std::size_t ShownLength = 24;
 
 // A plain decimal number from 1 up: no sign, no blanks, no hexadecimal, so that a typing slip
 // never passes as some other limit.
@@ -30,7 +30,7 @@ bool ParsePositive(const std::string& text, int& value)
 }
 
 // The text the table gives for a line's bytes, as an extract would show it, cut short after
-// ShownCharacters characters.
+// ShownLength characters.
 std::string LineStart(textset::TGameTextSet& set, std::span<const std::uint8_t> bytes)
 {
     common::UString text;
@@ -39,12 +39,12 @@ std::string LineStart(textset::TGameTextSet& set, std::span<const std::uint8_t> 
     }
     std::size_t cut = 0;
     std::size_t shown = 0;
-    while (cut < text.size() && shown < ShownCharacters) {
+    while (cut < text.size() && shown < ShownLength) {
         const bool pair = text[cut] >= 0xD800 && text[cut] <= 0xDBFF && cut + 1 < text.size();
         cut += pair ? 2 : 1;
         ++shown;
     }
-    std::string start = common::Utf16ToNarrow(std::u16string_view(text).substr(0, cut));
+    std::string start = ShownCharacters(std::u16string_view(text).substr(0, cut));
     return cut < text.size() ? start + "..." : start;
 }
 

@@ -534,28 +534,6 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
 
 namespace {
 
-// Characters as a warning names them: a control character or a line or paragraph separator as
-// its number (U+000A), so that the warning stays one line and shows what it names.
-std::string ShownCharacters(std::u16string_view characters)
-{
-    std::string shown;
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i <= characters.size(); ++i) {
-        const char16_t c = i < characters.size() ? characters[i] : u'\0';
-        if (i < characters.size() &&
-            !(c < 0x20 || (c >= 0x7F && c < 0xA0) || c == u'\u2028' || c == u'\u2029')) {
-            continue;
-        }
-        // The characters before it go as one piece, so that a surrogate pair stays whole.
-        shown += common::Utf16ToNarrow(characters.substr(plain, i - plain));
-        if (i < characters.size()) {
-            shown += common::Format("U+%.4x", {static_cast<std::int64_t>(c)});
-        }
-        plain = i + 1;
-    }
-    return shown;
-}
-
 // How many unlinked strings the optimize data may ask for: the text file's end marks (in any of
 // the encodings it may come in) with some room, so that a count slightly off still reaches the
 // text loader's precise message.
@@ -770,6 +748,26 @@ private:
 };
 
 } // namespace
+
+std::string ShownCharacters(std::u16string_view characters)
+{
+    std::string shown;
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i <= characters.size(); ++i) {
+        const char16_t c = i < characters.size() ? characters[i] : u'\0';
+        if (i < characters.size() &&
+            !(c < 0x20 || (c >= 0x7F && c < 0xA0) || c == u'\u2028' || c == u'\u2029')) {
+            continue;
+        }
+        // The characters before it go as one piece, so that a surrogate pair stays whole.
+        shown += common::Utf16ToNarrow(characters.substr(plain, i - plain));
+        if (i < characters.size()) {
+            shown += common::Format("U+%.4x", {static_cast<std::int64_t>(c)});
+        }
+        plain = i + 1;
+    }
+    return shown;
+}
 
 std::vector<std::string> RefuseNamesTheBuildCannotWrite(const TCommandLine& commandLine,
                                                         const textset::TGameTextSet& set,

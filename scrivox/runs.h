@@ -45,6 +45,10 @@ enum class TBuildInput { Table, OptimizeData, Text, Done };
 void ReadTextAsBuilt(const TCommandLine& commandLine, TConsole& console, textset::TGameTextSet& set,
                      TBuildInput& reached);
 
+// Characters as a warning names them: a control character or a line or paragraph separator as
+// its number (U+000A), so that the warning stays one line and shows what it names.
+std::string ShownCharacters(std::u16string_view characters);
+
 // Refuses, as the build does before it writes anything, a text whose message file names the
 // build cannot write ("Invalid message file name! (%s)") or whose files clash with each other or
 // with the command line's. Returns the names.

@@ -157,6 +157,15 @@ TEST_F(CheckTest, ALongLineIsShownCutShort)
     ASSERT_GE(result.Lines().size(), 4u);
     EXPECT_EQ(result.Lines()[3], "***WARNING: a.msg: string 0, line 1: 172 px, limit 100: "
                                  "\"The quick brown fox jump...\"");
+
+    // A control character of the line shows by its number, and the warning stays one line.
+    Write("tab.tbl", AsciiTable() + ".format\r\n09=\\t\r\n");
+    Write("text.txt", Utf16File("[@a.msg,1]\n\nWW\tWW\n{E}\n\n"));
+    const TRunResult tab = Run({"-c", "game", "tab.tbl", "text.txt", "font.fnt", "10"});
+    EXPECT_EQ(tab.Status, 1);
+    ASSERT_GE(tab.Lines().size(), 4u);
+    EXPECT_EQ(tab.Lines()[3],
+              "***WARNING: a.msg: string 0, line 1: 44 px, limit 10: \"WWU+0009WW\"");
 }
 
 TEST_F(CheckTest, BadParametersAndFilesAreClearErrors)
