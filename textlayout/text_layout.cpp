@@ -3,7 +3,6 @@
 #include "fontdata/table_export.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace textlayout {
@@ -28,12 +27,6 @@ int BreaksIn(const common::UString& text)
         }
     }
     return breaks;
-}
-
-bool BytesAt(const common::TByteArray& key, std::span<const std::uint8_t> bytes, std::size_t pos)
-{
-    return key.size() <= bytes.size() - pos &&
-           std::memcmp(key.data(), bytes.data() + pos, key.size()) == 0;
 }
 
 // Starts a new, empty line whose source begins at start.
