@@ -60,15 +60,18 @@ std::string LostReason(const TGameTextSet& set, std::u16string_view text,
 }
 
 // Whether a string whose text is lost moves the strings after it too: its text, as the text file
-// reads it back (carriage returns and line separators become line breaks), starts a message file
-// or ends its block early.
+// reads it back (CR LF, a carriage return alone and a line separator each become a line break),
+// starts a message file or ends its block early.
 bool BreaksTheTextFile(const TGameTextSet& set, std::u16string_view text)
 {
-    UString lines(text);
-    for (char16_t& unit : lines) {
-        if (unit == u'\r' || unit == u'\u2028') {
-            unit = u'\n';
+    UString lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            continue; // CR LF is one line break
         }
+        lines += unit == u'\r' || unit == u'\u2028' ? u'\n' : unit;
     }
     return lines.rfind(set.ItemPrefix, 0) == 0 ||
            lines.rfind(set.StringsSeparator + set.ItemPrefix, 0) == 0 ||

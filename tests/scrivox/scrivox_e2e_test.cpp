@@ -731,8 +731,9 @@ TEST_F(ScrivoxTest, TheExtractWarnsAboutStringsThatWillNotComeBack)
                                    "data than the table's first";
     const std::string lostAfterIt = "an earlier string breaks the text file, so that this one is "
                                     "lost";
-    const std::pair<std::string, std::string> afterCarriageReturns[] = {{"A\rB", sharedText},
-                                                                        {"A\r{E}B", lostAfterIt}};
+    // A CR LF before "[@" is one line break: the string starts no message file.
+    const std::pair<std::string, std::string> afterCarriageReturns[] = {
+        {"A\rB", sharedText}, {"\r\n[@y", sharedText}, {"A\r{E}B", lostAfterIt}};
     Write("game.tbl", AsciiTable() + "7B={\r\n7D=}\r\n.format\r\n0D=\\r\r\n80=A\r\n");
     std::filesystem::remove(File("game/b.msg"));
     for (const auto& [first, secondReason] : afterCarriageReturns) {
