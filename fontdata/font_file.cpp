@@ -190,8 +190,8 @@ TLoadedFont ParseFontFile(std::span<const std::uint8_t> data)
     const std::size_t count = font.FontHeader.GlyphCount;
     const std::uint64_t dataStart = FontHeaderSize + 4 * std::uint64_t{count};
     if (data.size() < dataStart) {
-        Refuse("The file is shorter than its offset table of %d glyphs",
-               {static_cast<std::int64_t>(count)});
+        Refuse("The file is shorter than its offset table of %s",
+               {common::Counted(static_cast<std::int64_t>(count), "glyph", "glyphs")});
     }
     if (glyphHeight < 1 || glyphHeight > MaxGlyphSize) {
         Refuse("Glyph height %d is not 1 to 64", {glyphHeight});

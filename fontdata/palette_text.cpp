@@ -1,5 +1,6 @@
 #include "fontdata/palette_text.h"
 
+#include "common/format.h"
 #include "fontdata/errors.h"
 
 #include <charconv>
@@ -141,8 +142,9 @@ std::vector<TColor> ParseJascPalette(std::span<const std::uint8_t> data)
         colours.push_back(*colour);
     }
     if (colours.size() < wanted) {
-        throw EPaletteFileError("it holds " + std::to_string(colours.size()) + " of its " +
-                                std::to_string(wanted) + " entries");
+        throw EPaletteFileError(
+            "it holds " + std::to_string(colours.size()) + " of its " +
+            common::Counted(static_cast<std::int64_t>(wanted), "entry", "entries"));
     }
     return colours;
 }
