@@ -60,9 +60,10 @@ std::vector<std::uint32_t> ViewPixels(HWND view, int& width, int& height)
 }
 
 // Every pixel of the preview picture shows as a zoom x zoom block of its colour at the view's
-// top left; a view scrolled to the right by scrolled pixels shows the picture from there on, as
-// far as the view reaches.
-void CheckPicture(const TPreviewWindow& preview, const TEditorState& state, int scrolled = 0)
+// top left; a view scrolled to the right by scrolled pixels (and down by scrolledDown) shows the
+// picture from there on, as far as the view reaches.
+void CheckPicture(const TPreviewWindow& preview, const TEditorState& state, int scrolled = 0,
+                  int scrolledDown = 0)
 {
     const TRgbImage image = RenderPreview(preview.Layout(), state.Font.Chars, state.FontPalette);
     const int zoom = preview.Zoom();
@@ -71,13 +72,15 @@ void CheckPicture(const TPreviewWindow& preview, const TEditorState& state, int 
     const std::vector<std::uint32_t> shown =
         ViewPixels(GetDlgItem(preview.Handle(), TControl::View), width, height);
     const int shownWidth = std::min(width, image.Width * zoom - scrolled);
-    if (!CHECK(shownWidth > 0 && (scrolled > 0 || width >= image.Width * zoom) &&
-               height >= image.Height * zoom)) {
+    const int shownHeight = std::min(height, image.Height * zoom - scrolledDown);
+    if (!CHECK(shownWidth > 0 && shownHeight > 0 && (scrolled > 0 || width >= image.Width * zoom) &&
+               (scrolledDown > 0 || height >= image.Height * zoom))) {
         return;
     }
-    for (int y = 0; y < image.Height * zoom; ++y) {
+    for (int y = 0; y < shownHeight; ++y) {
         for (int x = 0; x < shownWidth; ++x) {
-            const std::uint32_t want = image.At((x + scrolled) / zoom, y / zoom) & 0xFFFFFFu;
+            const std::uint32_t want =
+                image.At((x + scrolled) / zoom, (y + scrolledDown) / zoom) & 0xFFFFFFu;
             if (!CHECK((shown[static_cast<std::size_t>(y * width + x)] & 0xFFFFFFu) == want)) {
                 std::printf("  view pixel %d, %d\n", x, y);
                 return;
@@ -174,6 +177,18 @@ void ShowsTheTextInTheFontAtTheZoom()
     SetScrollPos(view, SB_HORZ, scrolled, FALSE);
     CHECK(GetScrollPos(view, SB_HORZ) == scrolled);
     CheckPicture(s.Preview, s.Fixture.State(), scrolled);
+
+    Case = "many lines, scrolled down";
+    std::wstring lines;
+    for (int i = 0; i < 300; ++i) {
+        lines += std::wstring(static_cast<std::size_t>(i % 7 + 1), L'a') + L"\r\n";
+    }
+    Type(window, TControl::TextEdit, lines);
+    SetScrollPos(view, SB_HORZ, 0, FALSE);
+    const int down = 4321;
+    SetScrollPos(view, SB_VERT, down, FALSE);
+    CHECK(GetScrollPos(view, SB_VERT) == down);
+    CheckPicture(s.Preview, s.Fixture.State(), 0, down);
 }
 
 void LoadsAndClearsATable()
