@@ -106,8 +106,20 @@ TPreviewLayout TTextPreview::Layout(std::u16string_view text,
                                     const fontdata::TFontState& font) const
 {
     TPreviewLayout layout;
+    Layout(text, font, layout);
+    return layout;
+}
+
+void TTextPreview::Layout(std::u16string_view text, const fontdata::TFontState& font,
+                          TPreviewLayout& layout) const
+{
     if (!HasLoadedFont(font)) {
-        return layout;
+        layout.Codes.clear();
+        layout.Lines.clear();
+        layout.LineHeight = 0;
+        layout.PlaceholderWidth = 0;
+        layout.Missing = 0;
+        return;
     }
     if (FTable) {
         common::TByteArray bytes;
@@ -118,7 +130,6 @@ TPreviewLayout TTextPreview::Layout(std::u16string_view text,
     }
     textlayout::MeasureLines(textlayout::MetricsOf(font.Chars, font.FontHeader.GlyphHeight),
                              layout);
-    return layout;
 }
 
 int PreviewLineTop(const TPreviewLayout& layout, int line)
@@ -126,38 +137,78 @@ int PreviewLineTop(const TPreviewLayout& layout, int line)
     return line * (layout.LineHeight + PreviewLineGap);
 }
 
+int PreviewPictureWidth(const TPreviewLayout& layout)
+{
+    return std::max(1, layout.Width());
+}
+
+int PreviewPictureHeight(const TPreviewLayout& layout)
+{
+    const auto lineCount = static_cast<int>(layout.Lines.size());
+    return std::max(1, lineCount == 0 ? 0 : PreviewLineTop(layout, lineCount) - PreviewLineGap);
+}
+
 TRgbImage RenderPreview(const TPreviewLayout& layout, const fontdata::TChars& chars,
                         const fontdata::TFontPalette& palette)
 {
-    const auto lineCount = static_cast<int>(layout.Lines.size());
-    const int height = lineCount == 0 ? 0 : PreviewLineTop(layout, lineCount) - PreviewLineGap;
+    return RenderPreviewPart(layout, chars, palette, 0, 0, PreviewPictureWidth(layout),
+                             PreviewPictureHeight(layout));
+}
+
+TRgbImage RenderPreviewPart(const TPreviewLayout& layout, const fontdata::TChars& chars,
+                            const fontdata::TFontPalette& palette, int left, int top, int width,
+                            int height)
+{
     const fontdata::TColorTable table = fontdata::ApplyPalette(palette);
     TRgbImage image;
-    image.Resize(std::max(1, layout.Width()), std::max(1, height));
+    image.Resize(std::max(1, width), std::max(1, height));
     std::fill(image.Pixels.begin(), image.Pixels.end(), ShownColour(table[0]));
+    // Picture pixels, set where they fall into the part.
+    const std::int64_t right = std::int64_t{left} + image.Width;
+    const std::int64_t bottom = std::int64_t{top} + image.Height;
+    const auto put = [&](std::int64_t x, std::int64_t y, std::uint32_t colour) {
+        if (x >= left && x < right && y >= top && y < bottom) {
+            image.At(static_cast<int>(x - left), static_cast<int>(y - top)) = colour;
+        }
+    };
 
-    for (int l = 0; l < lineCount; ++l) {
-        const int top = PreviewLineTop(layout, l);
-        for (const textlayout::TPlacedCode& item : layout.LineCodes(static_cast<std::size_t>(l))) {
-            if (!item.Missing) {
-                const fontdata::TCharRecord& rec = chars[static_cast<std::size_t>(item.Glyph)];
-                const int columns = std::min(item.Width, fontdata::MaxGlyphSize);
+    const auto lineCount = static_cast<int>(layout.Lines.size());
+    const int pitch = layout.LineHeight + PreviewLineGap;
+    if (pitch <= 0) {
+        return image;
+    }
+    const int firstLine = std::max(0, top / pitch);
+    const auto lastLine = static_cast<int>(std::min<std::int64_t>(lineCount - 1, bottom / pitch));
+    for (int l = firstLine; l <= lastLine; ++l) {
+        const std::int64_t lineTop = PreviewLineTop(layout, l);
+        const auto codes = layout.LineCodes(static_cast<std::size_t>(l));
+        // The codes of a line stand left to right: the first one that reaches into the part.
+        auto item = std::partition_point(codes.begin(), codes.end(), [left](const auto& code) {
+            return std::int64_t{code.X} + code.Width <= left;
+        });
+        for (; item != codes.end() && item->X < right; ++item) {
+            // The glyphs may have changed since the layout; one gone since shows as missing.
+            if (!item->Missing && static_cast<std::size_t>(item->Glyph) < chars.size()) {
+                const fontdata::TCharRecord& rec = chars[static_cast<std::size_t>(item->Glyph)];
+                const int columns = std::min(item->Width, fontdata::MaxGlyphSize);
                 for (int y = 0; y < layout.LineHeight; ++y) {
                     for (int x = 0; x < columns; ++x) {
-                        image.At(item.X + x, top + y) = ShownColour(table[rec.Pixels[y][x]]);
+                        put(std::int64_t{item->X} + x, lineTop + y,
+                            ShownColour(table[rec.Pixels[y][x]]));
                     }
                 }
                 continue;
             }
-            const int right = item.X + item.Width - 1;
-            const int bottom = top + layout.LineHeight - 1;
-            for (int x = item.X; x <= right; ++x) {
-                image.At(x, top) = PlaceholderColour;
-                image.At(x, bottom) = PlaceholderColour;
+            const std::int64_t codeRight = std::int64_t{item->X} + item->Width - 1;
+            const std::int64_t codeBottom = lineTop + layout.LineHeight - 1;
+            for (std::int64_t x = std::max<std::int64_t>(item->X, left - 1);
+                 x <= std::min(codeRight, right); ++x) {
+                put(x, lineTop, PlaceholderColour);
+                put(x, codeBottom, PlaceholderColour);
             }
-            for (int y = top; y <= bottom; ++y) {
-                image.At(item.X, y) = PlaceholderColour;
-                image.At(right, y) = PlaceholderColour;
+            for (std::int64_t y = lineTop; y <= codeBottom; ++y) {
+                put(item->X, y, PlaceholderColour);
+                put(codeRight, y, PlaceholderColour);
             }
         }
     }

@@ -79,6 +79,10 @@ public:
     // the game reads bytes (textlayout::ReadGameBytes). Without: textlayout::MapCharacters. Before
     // any font is loaded there is nothing to lay out: no lines.
     TPreviewLayout Layout(std::u16string_view text, const fontdata::TFontState& font) const;
+    // The same into layout, whose memory is used again: a window that lays a long text out at
+    // every key does not take fresh memory each time.
+    void Layout(std::u16string_view text, const fontdata::TFontState& font,
+                TPreviewLayout& layout) const;
 
 private:
     std::unique_ptr<codingtable::TTable> FTable;
@@ -99,11 +103,22 @@ std::string PreviewTableText(const TTextPreview& preview);
 // The top row of a line in the preview picture.
 int PreviewLineTop(const TPreviewLayout& layout, int line);
 
-// The preview picture at one pixel a glyph pixel: the lines one under another, PreviewLineGap
-// rows apart, on colour 0 of the palette; each glyph's rows 0 to LineHeight - 1 and columns 0 to
-// Width - 1 in the editor colours (indices beyond the sixteen colours show black, as in the
-// views); each missing code an outline of PlaceholderColour. At least 1 x 1.
+// The size of the preview picture at one pixel a glyph pixel: the widest line's width, and the
+// lines one under another, PreviewLineGap rows apart. At least 1 x 1.
+int PreviewPictureWidth(const TPreviewLayout& layout);
+int PreviewPictureHeight(const TPreviewLayout& layout);
+
+// The preview picture at one pixel a glyph pixel: the lines on colour 0 of the palette; each
+// glyph's rows 0 to LineHeight - 1 and columns 0 to Width - 1 in the editor colours (indices
+// beyond the sixteen colours show black, as in the views); each missing code an outline of
+// PlaceholderColour.
 TRgbImage RenderPreview(const TPreviewLayout& layout, const fontdata::TChars& chars,
                         const fontdata::TFontPalette& palette);
+// Only the part of that picture width x height pixels large whose top left corner is at left,
+// top (at least 1 x 1; what lies outside the picture is colour 0). Its cost follows the part, not
+// the whole text, so a window draws what is in view of a long text without delay.
+TRgbImage RenderPreviewPart(const TPreviewLayout& layout, const fontdata::TChars& chars,
+                            const fontdata::TFontPalette& palette, int left, int top, int width,
+                            int height);
 
 } // namespace glyphon

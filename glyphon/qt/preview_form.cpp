@@ -4,6 +4,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -37,19 +38,26 @@ TPreviewView::TPreviewView(QWidget* parent)
     setObjectName(QStringLiteral("PreviewView"));
 }
 
-void TPreviewView::Show(const TRgbImage& image, const TPreviewLayout& layout, int zoom)
+void TPreviewView::Show(const TPreviewLayout& layout, int zoom, const fontdata::TChars& chars,
+                        const fontdata::TFontPalette& palette)
 {
-    FImage = ToQImage(image);
     FLayout = layout;
     FZoom = zoom;
-    setFixedSize(TextLeft() + PreviewWidthsRoom,
-                 std::max(FImage.height() * FZoom, fontMetrics().height()));
+    FChars = &chars;
+    FPalette = &palette;
+    const auto height = std::int64_t{PreviewPictureHeight(FLayout)} * FZoom;
+    setFixedSize(static_cast<int>(std::min<std::int64_t>(
+                     std::int64_t{TextLeft()} + PreviewWidthsRoom, QWIDGETSIZE_MAX)),
+                 static_cast<int>(std::min<std::int64_t>(
+                     std::max<std::int64_t>(height, fontMetrics().height()), QWIDGETSIZE_MAX)));
     update();
 }
 
 int TPreviewView::TextLeft() const
 {
-    return FImage.width() * FZoom + PreviewWidthsGap;
+    return static_cast<int>(std::min<std::int64_t>(
+        std::int64_t{PreviewPictureWidth(FLayout)} * FZoom + PreviewWidthsGap,
+        QWIDGETSIZE_MAX - PreviewWidthsRoom));
 }
 
 QString TPreviewView::LineText(int line) const
@@ -57,16 +65,38 @@ QString TPreviewView::LineText(int line) const
     return QString::fromStdString(PreviewLineText(FLayout, line));
 }
 
-void TPreviewView::paintEvent(QPaintEvent*)
+void TPreviewView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    // Glyph pixels grow into blocks: no smoothing.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRect(0, 0, FImage.width() * FZoom, FImage.height() * FZoom), FImage);
+    const QRect exposed = event->rect();
+    if (FChars != nullptr && FPalette != nullptr && !exposed.isEmpty()) {
+        // The picture's pixels under the part to paint, and only those.
+        const int left = std::max(0, exposed.left()) / FZoom;
+        const int top = std::max(0, exposed.top()) / FZoom;
+        const int right = std::min(exposed.right() / FZoom + 1, PreviewPictureWidth(FLayout));
+        const int bottom = std::min(exposed.bottom() / FZoom + 1, PreviewPictureHeight(FLayout));
+        if (right > left && bottom > top) {
+            const QImage part = ToQImage(RenderPreviewPart(FLayout, *FChars, *FPalette, left, top,
+                                                           right - left, bottom - top));
+            // Glyph pixels grow into blocks: no smoothing.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            painter.drawImage(
+                QRect(left * FZoom, top * FZoom, part.width() * FZoom, part.height() * FZoom),
+                part);
+        }
+    }
     const int lineHeight = FLayout.LineHeight * FZoom;
-    for (int l = 0; l < static_cast<int>(FLayout.Lines.size()); ++l) {
-        const QRect box(TextLeft(), PreviewLineTop(FLayout, l) * FZoom, PreviewWidthsRoom,
-                        std::max(lineHeight, fontMetrics().height()));
+    const int boxHeight = std::max(lineHeight, fontMetrics().height());
+    const int pitch = (FLayout.LineHeight + PreviewLineGap) * FZoom;
+    const auto lineCount = static_cast<int>(FLayout.Lines.size());
+    // The widths of the lines in view.
+    const int first = pitch > 0 ? std::max(0, (exposed.top() - boxHeight) / pitch) : 0;
+    for (int l = first; l < lineCount; ++l) {
+        const int lineTop = PreviewLineTop(FLayout, l) * FZoom;
+        if (lineTop > exposed.bottom()) {
+            break;
+        }
+        const QRect box(TextLeft(), lineTop, PreviewWidthsRoom, boxHeight);
         painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, LineText(l));
     }
 }
@@ -150,9 +180,8 @@ void TPreviewForm::Refresh()
         return;
     }
     const TEditorState& state = FEditor.State();
-    FLayout = FPreview.Layout(FText->toPlainText().toStdU16String(), state.Font);
-    FView->Show(RenderPreview(FLayout, state.Font.Chars, state.FontPalette), FLayout,
-                FZoom->value());
+    FPreview.Layout(FText->toPlainText().toStdU16String(), state.Font, FLayout);
+    FView->Show(FLayout, FZoom->value(), state.Font.Chars, state.FontPalette);
     FStatus->setText(QString::fromStdString(PreviewStatusText(FLayout, state.Font)));
 }
 

@@ -21,8 +21,10 @@ class TPreviewView : public QWidget {
 public:
     explicit TPreviewView(QWidget* parent = nullptr);
 
-    void Show(const TRgbImage& image, const TPreviewLayout& layout, int zoom);
-    const QImage& Image() const { return FImage; }
+    // Shows layout in the glyphs and colours given, which must stay until the next Show; the
+    // picture is drawn when painted, only as far as it is in view.
+    void Show(const TPreviewLayout& layout, int zoom, const fontdata::TChars& chars,
+              const fontdata::TFontPalette& palette);
     int Zoom() const { return FZoom; }
     // Where the picture ends and the line widths begin, in view pixels.
     int TextLeft() const;
@@ -33,9 +35,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage FImage;
     TPreviewLayout FLayout;
     int FZoom = 1;
+    const fontdata::TChars* FChars = nullptr;
+    const fontdata::TFontPalette* FPalette = nullptr;
 };
 
 // The text preview window: the user types text and sees it in the font's glyphs. It reads the

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <commctrl.h>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -198,8 +199,7 @@ void TPreviewWindow::Refresh()
         return;
     }
     const TEditorState& state = FEditor.State();
-    FLayout = FPreview.Layout(PreviewText(FWindow), state.Font);
-    FImage = RenderPreview(FLayout, state.Font.Chars, state.FontPalette);
+    FPreview.Layout(PreviewText(FWindow), state.Font, FLayout);
     SetDlgItemTextW(FWindow, StatusLabel, Widen(PreviewStatusText(FLayout, state.Font)).c_str());
     UpdateScrollBars();
     InvalidateRect(FView, nullptr, TRUE);
@@ -439,10 +439,17 @@ void TPreviewWindow::ShowTableName()
     EnableWindow(clear, hasTable);
 }
 
+int TPreviewWindow::PictureWidth() const
+{
+    return std::min(PreviewPictureWidth(FLayout),
+                    (std::numeric_limits<int>::max() - PreviewWidthsGap - PreviewWidthsRoom) /
+                        PreviewMaxZoom);
+}
+
 SIZE TPreviewWindow::ContentSize() const
 {
-    return {FImage.Width * FZoom + PreviewWidthsGap + PreviewWidthsRoom,
-            std::max(FImage.Height * FZoom, FFontHeight)};
+    return {PictureWidth() * FZoom + PreviewWidthsGap + PreviewWidthsRoom,
+            std::max(PreviewPictureHeight(FLayout) * FZoom, FFontHeight)};
 }
 
 void TPreviewWindow::UpdateScrollBars()
@@ -543,39 +550,49 @@ void TPreviewWindow::PaintView(HDC target)
 
     const int left = -GetScrollPos(FView, SB_HORZ);
     const int top = -GetScrollPos(FView, SB_VERT);
-    // Only the picture's pixels that fall into the view are drawn: the system draws nothing at
-    // all where a whole long line, enlarged, would stretch too far.
-    const int firstColumn = std::clamp(-left / FZoom, 0, FImage.Width);
+    // Only the picture's pixels that fall into the view are drawn, and only those are made: a
+    // long text costs no more to show than a short one, and the system is never asked to stretch
+    // a picture far beyond the view (it then draws nothing).
+    const int pictureWidth = PictureWidth();
+    const int pictureHeight = PreviewPictureHeight(FLayout);
+    const int firstColumn = std::clamp(-left / FZoom, 0, pictureWidth);
     const int endColumn =
-        std::clamp((static_cast<int>(client.right) - left) / FZoom + 1, firstColumn, FImage.Width);
-    const int firstRow = std::clamp(-top / FZoom, 0, FImage.Height);
+        std::clamp((static_cast<int>(client.right) - left) / FZoom + 1, firstColumn, pictureWidth);
+    const int firstRow = std::clamp(-top / FZoom, 0, pictureHeight);
     const int endRow =
-        std::clamp((static_cast<int>(client.bottom) - top) / FZoom + 1, firstRow, FImage.Height);
+        std::clamp((static_cast<int>(client.bottom) - top) / FZoom + 1, firstRow, pictureHeight);
     if (endColumn > firstColumn && endRow > firstRow) {
+        const TEditorState& state = FEditor.State();
+        const int columns = endColumn - firstColumn;
+        const int rows = endRow - firstRow;
+        const TRgbImage part = RenderPreviewPart(FLayout, state.Font.Chars, state.FontPalette,
+                                                 firstColumn, firstRow, columns, rows);
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = FImage.Width;
-        // The rows shown, from the top.
-        info.bmiHeader.biHeight = -(endRow - firstRow);
+        info.bmiHeader.biWidth = part.Width;
+        info.bmiHeader.biHeight = -part.Height; // rows from the top
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
         // Glyph pixels grow into blocks: no smoothing.
         SetStretchBltMode(dc, COLORONCOLOR);
-        const int columns = endColumn - firstColumn;
-        const int rows = endRow - firstRow;
         StretchDIBits(dc, left + firstColumn * FZoom, top + firstRow * FZoom, columns * FZoom,
-                      rows * FZoom, firstColumn, 0, columns, rows,
-                      FImage.Pixels.data() + static_cast<std::size_t>(firstRow) *
-                                                 static_cast<std::size_t>(FImage.Width),
-                      &info, DIB_RGB_COLORS, SRCCOPY);
+                      rows * FZoom, 0, 0, columns, rows, part.Pixels.data(), &info, DIB_RGB_COLORS,
+                      SRCCOPY);
     }
     HGDIOBJ oldFont = SelectObject(dc, FFont);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    const int textLeft = left + FImage.Width * FZoom + PreviewWidthsGap;
+    const int textLeft = left + pictureWidth * FZoom + PreviewWidthsGap;
     for (int line = 0; line < static_cast<int>(FLayout.Lines.size()); ++line) {
         const int lineTop = top + PreviewLineTop(FLayout, line) * FZoom;
+        // The widths of the lines in view.
+        if (lineTop + std::max(FLayout.LineHeight * FZoom, FFontHeight) < 0) {
+            continue;
+        }
+        if (lineTop > client.bottom) {
+            break;
+        }
         RECT box{textLeft, lineTop, textLeft + PreviewWidthsRoom,
                  lineTop + std::max(FLayout.LineHeight * FZoom, FFontHeight)};
         const std::wstring text = Widen(PreviewLineText(FLayout, line));

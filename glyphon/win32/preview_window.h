@@ -74,13 +74,14 @@ private:
     void PaintView(HDC dc);
     // The view's size in pixels: the picture at the zoom, the gap and the room for the widths.
     SIZE ContentSize() const;
+    // The picture's width, cut where the view's pixel positions could no longer count it.
+    int PictureWidth() const;
 
     const TEditor& FEditor;
     IDialogs& FDialogs;
     TRunner FRun;
     TTextPreview FPreview;
     TPreviewLayout FLayout;
-    TRgbImage FImage;
     int FZoom = PreviewDefaultZoom;
     // Set while the window writes the zoom box itself, whose change notice then is no typing.
     bool FSettingZoom = false;

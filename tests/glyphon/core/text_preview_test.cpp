@@ -5,6 +5,7 @@
 #include "glyphon/core/text_preview.h"
 #include "scrivox/runs.h"
 
+#include <array>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -314,6 +315,25 @@ TEST(TextPreviewTest, RendersGlyphsInTheEditorColoursAndPlaceholdersAsBoxes)
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 5; ++x) {
             EXPECT_EQ(image.At(x, y), expected[y][x]) << x << ", " << y;
+        }
+    }
+
+    // Any part of the picture is that part of the whole, colour 0 beyond it.
+    const std::array<int, 4> parts[] = {{0, 0, 5, 8},    {1, 0, 2, 3}, {2, 1, 3, 1}, {4, 5, 1, 3},
+                                        {-2, -1, 9, 11}, {3, 6, 4, 4}, {0, 3, 5, 2}};
+    for (const auto& [left, top, width, height] : parts) {
+        SCOPED_TRACE(testing::Message() << left << ", " << top << ", " << width << " x " << height);
+        const TRgbImage part =
+            RenderPreviewPart(layout, font.Chars, palette, left, top, width, height);
+        ASSERT_EQ(part.Width, width);
+        ASSERT_EQ(part.Height, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int px = left + x;
+                const int py = top + y;
+                const bool inside = px >= 0 && px < 5 && py >= 0 && py < 8;
+                EXPECT_EQ(part.At(x, y), inside ? expected[py][px] : B) << x << ", " << y;
+            }
         }
     }
 
