@@ -1144,6 +1144,12 @@ TEST(WindowPreviewTest, ShowsTheTextInTheFontAndFollowsEdits)
     EXPECT_EQ(shown.pixel(3 + 1, 1), Black);
     EXPECT_EQ(shown.pixel(0, (8 + 2) * 3), White) << "the second line";
     EXPECT_EQ(shown.pixel(3 * 3, (8 + 2) * 3), Red) << "the placeholder box";
+    // A part painted alone (as when scrolled into view) is that part of the whole.
+    for (const QRect part : {QRect(10, 1, 7, 5), QRect(4, 28, 11, 9), QRect(0, 0, 2, 40)}) {
+        EXPECT_EQ(view->grab(part).toImage().convertToFormat(QImage::Format_RGB32),
+                  shown.copy(part))
+            << part.x() << ", " << part.y();
+    }
 
     // Painting and setting the width in the main window show in the preview at once.
     w.State().SelectedColour = 1;
