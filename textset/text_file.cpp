@@ -621,6 +621,16 @@ void TGameTextSet::LoadItem(const UString& text, int& pos, int item, bool optimi
     int last = -1;
     while (pos < length) {
         if (length - pos < endLength) {
+            // Too short for a block; a few characters typed there (a short string without its
+            // end mark) would be left out without a word, so only blank lines may stand there.
+            const auto rest = std::u16string_view(text).substr(static_cast<std::size_t>(pos - 1));
+            if (RefuseDamagedText && rest.find_first_not_of(u"\n\r\t ") != rest.npos) {
+                const int next = optimized ? NextParent(item, last) : -1;
+                FailDamagedText(
+                    text, pos,
+                    common::Format("%s, string %d: the string has no end mark",
+                                   {Item(item).Name, next < 0 ? Item(item).Count() : next}));
+            }
             break;
         }
         if (StartsAt(text, pos, ItemPrefix)) {

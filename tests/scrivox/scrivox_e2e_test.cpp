@@ -599,6 +599,10 @@ TEST_F(ScrivoxTest, ADamagedTextFileBuildsNothing)
           "***ERROR: Damaged text file at line 1: a.msg: its header counts 3 strings, the text "
           "holds 2 (a text extracted with optimize data builds only with that optimize data "
           "file: is it missing?)"}},
+        {"a short string at the end without its end mark",
+         Utf16File("[@a.msg,1]\n\nA\n{E}\n\nOk"),
+         "",
+         {"***ERROR: Damaged text file at line 6: a.msg, string 1: the string has no end mark"}},
         {"more strings than the header counts",
          Utf16File(twoItems.substr(0, twoItems.find("[@b")) + "X\n{E}\n\n"),
          "",
@@ -648,6 +652,11 @@ TEST_F(ScrivoxTest, ADamagedTextFileBuildsNothing)
         EXPECT_EQ(Read("game/a.msg"), "old a");
         EXPECT_EQ(Read("game/b.msg"), "old b");
     }
+
+    // Blank lines after the last string are no damage.
+    Write("text.txt", Utf16File("[@a.msg,1]\n\nA\n{E}\n\n \n"));
+    EXPECT_EQ(Run({"-b", "game", "game.tbl", "text.txt"}).Status, 0);
+    EXPECT_EQ(Read("game/a.msg"), MessageFile({"A"}));
 }
 
 // Editors write UTF-16 without a byte order mark too; such a text file builds as usual.
