@@ -241,11 +241,12 @@ namespace {
 }
 
 #ifdef _WIN32
-// dir in the form that lifts the system's limit of 260 characters on a path: absolute, with
-// "\\?\" before it (a network path's "\\" becomes "\\?\UNC\").
-std::wstring LongPathForm(const std::string& dir)
+// A path (of a folder or a file; "" for the current folder) in the form that lifts the system's
+// limit of 260 characters on a path: absolute, with "\\?\" before it (a network path's "\\"
+// becomes "\\?\UNC\"), as the system names a file it has open.
+std::wstring LongPathForm(const std::string& name)
 {
-    const std::wstring path = ToPath(dir.empty() ? std::string(".") : dir).native();
+    const std::wstring path = ToPath(name.empty() ? std::string(".") : name).native();
     std::wstring full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
     if (full.empty()) {
         return path;
@@ -614,15 +615,8 @@ std::string FollowLinks(const std::string& fileName)
     final.resize(length);
     // The system names the file in its long form ("\\?\C:\..."); the same path as given, in
     // any letter case, is no link.
-    std::wstring plain = final;
-    if (plain.rfind(L"\\\\?\\UNC\\", 0) == 0) {
-        plain = L"\\\\" + plain.substr(8);
-    } else if (plain.rfind(L"\\\\?\\", 0) == 0) {
-        plain = plain.substr(4);
-    }
-    std::error_code ec;
-    const std::wstring given = fs::absolute(ToPath(fileName), ec).lexically_normal().native();
-    if (CompareStringOrdinal(plain.c_str(), static_cast<int>(plain.size()), given.c_str(),
+    const std::wstring given = LongPathForm(fileName);
+    if (CompareStringOrdinal(final.c_str(), static_cast<int>(final.size()), given.c_str(),
                              static_cast<int>(given.size()), TRUE) == CSTR_EQUAL) {
         return fileName;
     }

@@ -459,4 +459,22 @@ void TNarrowLines::SetText(std::string_view text)
     Lines = SplitLines(text);
 }
 
+std::u16string WithLfBreaks(std::u16string_view text)
+{
+    std::u16string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c != u'\r' && c != u'\n' && c != u'\u2028') {
+            result += c;
+            continue;
+        }
+        result += u'\n';
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            ++i;
+        }
+    }
+    return result;
+}
+
 } // namespace common

@@ -55,6 +55,10 @@ std::u16string DecodeLfText(std::string_view bytes);
 // held twice: a unit of capacity past byteCount spares the copy that closing its last line could
 // cost.
 std::u16string DecodeLfTextInPlace(std::u16string units, std::size_t byteCount);
+// The text with every line break the lists know (CR LF, a lone CR, LF, U+2028) as one LF, as
+// the text file's reader hands strings on.
+std::u16string WithLfBreaks(std::u16string_view text);
+
 // The bytes of units as they lie in memory.
 inline std::string_view UnitBytes(std::u16string_view units)
 {

@@ -172,23 +172,6 @@ void UseQuestionMarkDefault(codingtable::TTable& table)
     table.DefaultBytes = questionMark;
 }
 
-common::UString WithTextFileBreaks(std::u16string_view text)
-{
-    common::UString result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!IsBreakUnit(text[i])) {
-            result += text[i];
-            continue;
-        }
-        result += u'\n';
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            ++i;
-        }
-    }
-    return result;
-}
-
 void ReadGameBytes(std::span<const std::uint8_t> bytes, const TControlCodes& controls,
                    TTextLayout& layout)
 {

@@ -108,10 +108,6 @@ const codingtable::TLeadBytes& TwoByteLeads();
 // what it builds use this.
 void UseQuestionMarkDefault(codingtable::TTable& table);
 
-// The text with every line break the text file knows (CR LF, CR, LF, U+2028) as LF, as the text
-// tool's reader hands strings to the encoder.
-common::UString WithTextFileBreaks(std::u16string_view text);
-
 // Reads encoded game bytes as the game does, into layout's codes and lines (measures cleared).
 // The bytes are cut into codes as the extract reads them: at each position the first table entry,
 // in table order, whose bytes stand there is the code; a control entry among them breaks the line

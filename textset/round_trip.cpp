@@ -1,6 +1,7 @@
 #include "textset/round_trip.h"
 
 #include "common/encoding.h"
+#include "common/line_list.h"
 #include "common/on_exit.h"
 #include "common/prefetch.h"
 
@@ -64,15 +65,7 @@ std::string LostReason(const TGameTextSet& set, std::u16string_view text,
 // starts a message file or ends its block early.
 bool BreaksTheTextFile(const TGameTextSet& set, std::u16string_view text)
 {
-    UString lines;
-    lines.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i];
-        if (unit == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            continue; // CR LF is one line break
-        }
-        lines += unit == u'\r' || unit == u'\u2028' ? u'\n' : unit;
-    }
+    const UString lines = common::WithLfBreaks(text);
     return lines.rfind(set.ItemPrefix, 0) == 0 ||
            lines.rfind(set.StringsSeparator + set.ItemPrefix, 0) == 0 ||
            lines.find(set.StringsEndDelimiter) != UString::npos;

@@ -599,8 +599,7 @@ void TGameTextSet::LoadHeader(const UString& header, int headerPos, int& pos,
             FailDamagedText(
                 content, FBlockPos,
                 common::Format(
-                    "%s: the item holds %s, the optimize data "
-                    "expects %d",
+                    "%s: the item holds %s, the optimize data expects %d",
                     {name, common::Counted(FBlockString, "string", "strings"), unlinked}));
         }
     }

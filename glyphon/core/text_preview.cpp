@@ -2,6 +2,7 @@
 
 #include "common/file_util.h"
 #include "common/format.h"
+#include "common/line_list.h"
 #include "fontdata/color_table.h"
 
 #include <algorithm>
@@ -123,7 +124,7 @@ void TTextPreview::Layout(std::u16string_view text, const fontdata::TFontState& 
     }
     if (FTable) {
         common::TByteArray bytes;
-        FTable->ExportString(&bytes, textlayout::WithTextFileBreaks(text), FTableHasStop);
+        FTable->ExportString(&bytes, common::WithLfBreaks(text), FTableHasStop);
         textlayout::ReadGameBytes(bytes, FControls, layout);
     } else {
         textlayout::MapCharacters(text, font.FontHeader.AsciiMap, layout);

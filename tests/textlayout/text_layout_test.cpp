@@ -36,6 +36,13 @@ std::vector<std::pair<std::size_t, std::size_t>> RangesOf(const TTextLayout& lay
     return ranges;
 }
 
+// The two bytes of the code fontdata::CharCode gives glyph.
+std::pair<std::uint8_t, std::uint8_t> CodeBytes(std::uint16_t glyph)
+{
+    const std::uint16_t code = fontdata::CharCode(glyph);
+    return {static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code & 0xFF)};
+}
+
 void LoadLines(codingtable::TTable& table, const std::u16string& text)
 {
     common::TUnicodeLines list;
@@ -75,9 +82,7 @@ TEST(ControlCodesTest, LineBreaksAndStopsInTableOrder)
 
 TEST(ReadGameBytesTest, CodesLinesAndSourceRanges)
 {
-    const std::uint16_t code200 = fontdata::CharCode(200);
-    const auto hi = static_cast<std::uint8_t>(code200 >> 8);
-    const auto lo = static_cast<std::uint8_t>(code200 & 0xFF);
+    const auto [hi, lo] = CodeBytes(200);
     struct Case {
         const char* Name;
         Bytes In;
@@ -201,7 +206,7 @@ TEST(EncodedTextTest, TheTablesEncoderDecidesTheCodes)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.Text.begin(), c.Text.end()));
         common::TByteArray bytes;
-        table.ExportString(&bytes, WithTextFileBreaks(c.Text), false);
+        table.ExportString(&bytes, common::WithLfBreaks(c.Text), false);
         ReadGameBytes(bytes, controls, layout);
         EXPECT_EQ(GlyphsOf(layout), c.Out);
     }
@@ -228,9 +233,7 @@ TEST(ReadGameBytesTest, BytesAreCutIntoCodesAsTheTableReadsThem)
                      u"F0F1F2=<d>\n05FF=<q>\n"
                      u"8300=\u0436\n41=A\n");
     const TControlCodes controls = ControlCodesOf(table);
-    const std::uint16_t code200 = fontdata::CharCode(200);
-    const auto hi = static_cast<std::uint8_t>(code200 >> 8);
-    const auto lo = static_cast<std::uint8_t>(code200 & 0xFF);
+    const auto [hi, lo] = CodeBytes(200);
     struct Case {
         const char* Name;
         Bytes In;
@@ -272,8 +275,8 @@ TEST(MapCharactersTest, TheAsciiMapSpeaksForCharacters32To127)
 
 TEST(WithTextFileBreaksTest, EveryBreakBecomesLf)
 {
-    EXPECT_EQ(WithTextFileBreaks(u"a\r\nb\rc\nd\u2028e\r\r\n"), u"a\nb\nc\nd\ne\n\n");
-    EXPECT_EQ(WithTextFileBreaks(u""), u"");
+    EXPECT_EQ(common::WithLfBreaks(u"a\r\nb\rc\nd\u2028e\r\r\n"), u"a\nb\nc\nd\ne\n\n");
+    EXPECT_EQ(common::WithLfBreaks(u""), u"");
 }
 
 } // namespace
