@@ -3,6 +3,8 @@
 #include "common/encoding.h"
 #include "common/errors.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -10,8 +12,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -191,6 +195,79 @@ int WriteAll(int fd, std::string_view bytes)
     }
     return 0;
 }
+
+// Holds the stop signals back while it lives: a stop waits until a commit ends.
+using TStopHold = TSignalBlock;
+#else
+// A stop from the console (Ctrl+C, Ctrl+Break, the console window closed) runs the handler below
+// on a thread of its own. The list of temporary files not committed yet changes, and a commit
+// runs, only while this lock is held, so that the handler waits for both.
+std::recursive_mutex& StopLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+std::vector<std::wstring>& PendingTemporaries()
+{
+    static std::vector<std::wstring> pending;
+    return pending;
+}
+
+// Commits that replaced every file; a stop that waited for a commit and finds this changed came
+// too late to stop anything.
+std::atomic<unsigned> CommitsEnded{0};
+
+BOOL WINAPI RemoveTemporariesAndStop(DWORD /*event*/)
+{
+    const unsigned before = CommitsEnded.load();
+    std::unique_lock<std::recursive_mutex> lock(StopLock(), std::try_to_lock);
+    if (!lock.owns_lock()) {
+        lock.lock();
+        if (CommitsEnded.load() != before) {
+            // Every file is new: the run is done, and ends as done.
+            return TRUE;
+        }
+    }
+    // A file still being written goes when the process closes it (it is open for deletion).
+    for (const std::wstring& name : PendingTemporaries()) {
+        DeleteFileW(name.c_str());
+    }
+    // As the system ends a process that does not handle the stop; the lock stays held, so that
+    // no other thread starts a file meanwhile.
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+void AddPending(const std::string& temporary)
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] { SetConsoleCtrlHandler(RemoveTemporariesAndStop, TRUE); });
+    const std::lock_guard<std::recursive_mutex> lock(StopLock());
+    PendingTemporaries().push_back(ToPath(temporary).native());
+}
+
+void DropPending(const std::string& temporary)
+{
+    const std::lock_guard<std::recursive_mutex> lock(StopLock());
+    auto& pending = PendingTemporaries();
+    const std::wstring name = ToPath(temporary).native();
+    const auto found = std::find(pending.begin(), pending.end(), name);
+    if (found != pending.end()) {
+        pending.erase(found);
+    }
+}
+
+// Holds a stop from the console back while it lives: a stop waits until a commit ends.
+class TStopHold {
+public:
+    TStopHold()
+        : FLock(StopLock())
+    {
+    }
+
+private:
+    std::lock_guard<std::recursive_mutex> FLock;
+};
 #endif
 
 } // namespace
@@ -275,6 +352,9 @@ std::error_code FromSystemError(DWORD err)
         return std::make_error_code(std::errc::permission_denied);
     case ERROR_DIRECTORY:
         return std::make_error_code(std::errc::not_a_directory);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return std::make_error_code(std::errc::no_space_on_device);
     default:
         return {static_cast<int>(err), std::system_category()};
     }
@@ -495,9 +575,7 @@ TFileReplacement::~TFileReplacement()
     for (const TStaged& staged : FStaged) {
         std::error_code ec;
         fs::remove(ToPath(staged.Temporary), ec);
-#ifndef _WIN32
         DropPending(staged.Temporary);
-#endif
     }
 }
 
@@ -544,6 +622,18 @@ void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes
     if (exists && access(target.c_str(), W_OK) != 0) {
         // Such as a file system mounted read-only.
         Fail("cannot write", fileName, errno);
+    }
+    // In a folder with the sticky bit (such as /tmp) only the file's owner, the folder's owner
+    // and root may rename over a file. Refused here, before anything is written: a commit of
+    // several files would fail there, after keeping the old files under second names that it
+    // may not remove either.
+    if (exists && geteuid() != 0 && old.st_uid != geteuid()) {
+        const std::string folder = ExtractFilePath(target);
+        struct stat dir {};
+        if (stat(folder.empty() ? "." : folder.c_str(), &dir) == 0 &&
+            (dir.st_mode & S_ISVTX) != 0 && dir.st_uid != geteuid()) {
+            Fail("cannot write", fileName, EPERM);
+        }
     }
     std::string temporary;
     int fd = -1;
@@ -637,20 +727,45 @@ void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes
         Fail("cannot write", fileName, EACCES);
     }
     const std::string target = FollowLinks(fileName);
-    const std::string temporary = TemporaryNameBeside(target);
-    FStaged.push_back({fileName, target, temporary});
-    std::ofstream out(ToPath(temporary), std::ios::binary | std::ios::trunc);
-    if (!out) {
-        Fail("cannot create", fileName, errno);
+    std::string temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = TemporaryNameBeside(target);
+        // Listed before it exists, so that no moment passes in which a stop would leave it. It
+        // is open for deletion too: a stop that comes while it is written removes it.
+        AddPending(temporary);
+        file = CreateFileW(ToPath(temporary).c_str(), GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            const DWORD err = GetLastError();
+            DropPending(temporary);
+            if ((err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) || attempt == 100) {
+                throw EInOutError("cannot create \"" + fileName +
+                                  "\": " + FromSystemError(err).message());
+            }
+        }
     }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-        const int err = errno;
-        out.close();
+    FStaged.push_back({fileName, target, temporary});
+    DWORD err = ERROR_SUCCESS;
+    for (std::string_view rest = bytes; !rest.empty() && err == ERROR_SUCCESS;) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, rest.data(), chunk, &written, nullptr)) {
+            err = GetLastError();
+        } else if (written == 0) {
+            err = ERROR_WRITE_FAULT;
+        }
+        rest.remove_prefix(written);
+    }
+    if (!CloseHandle(file) && err == ERROR_SUCCESS) {
+        err = GetLastError();
+    }
+    if (err != ERROR_SUCCESS) {
         fs::remove(ToPath(temporary), ec);
+        DropPending(temporary);
         FStaged.pop_back();
-        Fail("cannot write", fileName, err);
+        throw EInOutError("cannot write \"" + fileName + "\": " + FromSystemError(err).message());
     }
 }
 
@@ -724,11 +839,9 @@ TKeptFile KeepUnderSecondName(const std::string& target)
 
 void TFileReplacement::Commit()
 {
-#ifndef _WIN32
-    // A stop signal waits until every file is replaced: the renames take a moment, and a run
-    // stopped among them would leave the files half old, half new.
-    const TSignalBlock block;
-#endif
+    // A stop waits until every file is replaced: the renames take a moment, and a run stopped
+    // among them would leave the files half old, half new.
+    const TStopHold hold;
     // Several files go in together or not at all: each old one keeps a second name until every
     // rename has succeeded, so that a rename that fails (a file another program holds open, a
     // folder the run may not change) puts back the ones already replaced. One file needs none:
@@ -766,9 +879,7 @@ void TFileReplacement::Commit()
         if (!failure.empty()) {
             break;
         }
-#ifndef _WIN32
         DropPending(staged.Temporary);
-#endif
     }
     if (!failure.empty()) {
         // The files already replaced get their old files back (one that did not exist before
@@ -800,7 +911,9 @@ void TFileReplacement::Commit()
         }
     }
     FStaged.clear();
-#ifndef _WIN32
+#ifdef _WIN32
+    ++CommitsEnded;
+#else
     // A stop signal that came while the files were replaced came too late to stop anything:
     // every file is new, and the process goes on to end as done, not as stopped before it.
     sigset_t pending;
@@ -822,6 +935,13 @@ void IgnoreGoneOutputFromNowOn()
 {
 #ifndef _WIN32
     std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+void FailWritesPastFileSizeLimit()
+{
+#ifndef _WIN32
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 

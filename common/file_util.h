@@ -50,11 +50,12 @@ std::string FileKey(const std::string& fileName);
 // beside it (beside the file a symbolic link leads to, so the link stays a link), with the old
 // file's permission bits and, where the process may set it, its owner; Commit renames every
 // staged file over its target. Whatever was not committed is removed when the object goes, and
-// also when the process is stopped by SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE or SIGQUIT. A
-// target that is a folder, a FIFO or a device, or may not be written (no write permission, checked
-// even where the process could write anyway) is refused. Every failure is EInOutError naming the
-// file and the reason. A stop signal that comes during Commit waits for it; when every file is
-// then replaced, the signal is dropped: the run it would stop is done.
+// also when the process is stopped by SIGINT, SIGTERM, SIGHUP, SIGXFSZ, SIGPIPE or SIGQUIT (on
+// Windows: Ctrl+C, Ctrl+Break or its console closed). A target that is a folder, a FIFO or a
+// device, or may not be written (no write permission, checked even where the process could write
+// anyway; another user's file in a folder with the sticky bit) is refused. Every failure is
+// EInOutError naming the file and the reason. A stop that comes during Commit waits for it; when
+// every file is then replaced, the stop is dropped: the run it would stop is done.
 class TFileReplacement {
 public:
     TFileReplacement();
@@ -78,6 +79,11 @@ private:
 // that has gone (a pager quit, "| head") no longer stops the process, whose last lines are then
 // lost, so that the run still ends as done.
 void IgnoreGoneOutputFromNowOn();
+
+// For a program that holds work a failed save must not take with it (an editor): a write past the
+// file-size limit ("ulimit -f") then fails as a write to a full disk does ("File too large"),
+// rather than ending the process with SIGXFSZ.
+void FailWritesPastFileSizeLimit();
 
 // For threads that help a run while another one stages and commits files: keeps the stop
 // signals that remove staged files from the calling thread, so that they reach the thread that

@@ -131,6 +131,71 @@ TEST_F(FileUtil, AStopSignalRemovesStagedTemporaries)
     }
 }
 
+// An editor's save past the file-size limit fails as a save to a full disk does, and the process
+// (with the work it holds) goes on: the old file stays whole and no temporary is left.
+TEST_F(FileUtil, PastTheFileSizeLimitASaveFailsAndTheProcessGoesOn)
+{
+    const std::string file = PathOf("keep.txt");
+    WriteFileAtomic(file, "old content");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        FailWritesPastFileSizeLimit();
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            WriteFileAtomic(file, std::string(100000, 'n'));
+            _exit(1);
+        } catch (const EInOutError& error) {
+            _exit(error.Message() == "cannot write \"" + file + "\": File too large" ? 7 : 2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+    EXPECT_EQ(ReadFileBytes(file), "old content");
+    EXPECT_EQ(Names(), std::vector<std::string>{"keep.txt"});
+}
+
+// In a folder with the sticky bit (such as /tmp), another user's file may not be renamed over.
+// It is refused before anything is written, so that a commit of several files leaves neither a
+// temporary nor a second name of an old file that it may not remove.
+TEST_F(FileUtil, AnotherUsersFileInAStickyFolderIsRefusedBeforeAnythingIsWritten)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "making another user's file needs root";
+    }
+    fs::permissions(FDir, fs::perms::all | fs::perms::sticky_bit);
+    WriteFileAtomic(PathOf("theirs"), "old");
+    fs::permissions(FDir / "theirs", fs::perms::owner_read | fs::perms::owner_write |
+                                         fs::perms::group_read | fs::perms::group_write |
+                                         fs::perms::others_read | fs::perms::others_write);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) {
+            _exit(3);
+        }
+        try {
+            TFileReplacement replacement;
+            replacement.Stage(PathOf("mine"), "new");
+            replacement.Stage(PathOf("theirs"), "new");
+            replacement.Commit();
+            _exit(1);
+        } catch (const EInOutError& error) {
+            _exit(error.Message() ==
+                          "cannot write \"" + PathOf("theirs") + "\": Operation not permitted"
+                      ? 7
+                      : 2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+    EXPECT_EQ(ReadFileBytes(PathOf("theirs")), "old");
+    EXPECT_EQ(Names(), std::vector<std::string>{"theirs"});
+}
+
 // A stop signal that comes while the files are replaced waits until all of them are, and is then
 // dropped: the run ends as done, with every file new. (Blocked here from before the commit, the
 // signal is pending all through it, as one that comes in the middle would be.)

@@ -1,4 +1,7 @@
 #include "scrivox_fixture.h"
+#include "tools/gamegen/corpus.h"
+
+#include <map>
 
 namespace scrivox::test {
 namespace {
@@ -1101,6 +1104,90 @@ TEST_F(ScrivoxTest, AFileReachedThroughALinkIsWrittenWhereItLies)
     EXPECT_EQ(Read("real/a.msg"), MessageFile({"Hello"}));
     // No temporary is left beside the files.
     EXPECT_EQ(std::distance(fs::directory_iterator(File("real")), fs::directory_iterator()), 2);
+}
+
+// A stop (Ctrl+C) while a run writes its files leaves them all old or all new, and no temporary
+// file: while the new files are written the run ends stopped, while they replace the old ones the
+// stop waits and the run ends as done. The stop comes the moment the first temporary file, or the
+// first replaced message file, is seen.
+TEST_F(ScrivoxTest, AStopWhileFilesAreWrittenLeavesThemAllOldOrAllNew)
+{
+    namespace fs = std::filesystem;
+    gamegen::TCorpusOptions options;
+    options.Files = 200;
+    options.Strings = 4000;
+    options.TableEntries = 300;
+    gamegen::WriteCorpus(File("new"), options);
+    options.Seed = 2;
+    gamegen::WriteCorpus(File("old"), options);
+    ASSERT_EQ(Run({"-e", "new", File("new/corpus.tbl"), "new.txt", "new.opt"}).Status, 0);
+    // The text file and optimize data of the old game, for the extract's files to replace.
+    ASSERT_EQ(Run({"-e", "old", File("old/corpus.tbl"), "text.txt", "text.opt"}).Status, 0);
+    const std::string oldText = Read("text.txt");
+    const std::string oldOpt = Read("text.opt");
+
+    const auto temporaries = [](const std::string& dir) {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            count += entry.path().filename().string().rfind(".sx", 0) == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    std::map<std::string, fs::file_time_type> copied;
+    // The files are replaced in the order of their names.
+    const auto replaced = [&] {
+        std::error_code ec;
+        return fs::last_write_time(copied.begin()->first, ec) != copied.begin()->second;
+    };
+    struct TMoment {
+        const char* What;
+        std::function<bool()> Reached;
+    };
+    const TMoment buildMoments[] = {
+        {"the first temporary file", [&] { return temporaries(File("game")) > 0; }},
+        {"the first file replaced", replaced},
+    };
+    for (const TMoment& moment : buildMoments) {
+        SCOPED_TRACE(std::string("build stopped at ") + moment.What);
+        fs::remove_all(File("game"));
+        fs::create_directory(File("game"));
+        copied.clear();
+        for (const auto& entry : fs::directory_iterator(File("old"))) {
+            if (entry.path().extension() == ".msg") {
+                const fs::path to = fs::path(File("game")) / entry.path().filename();
+                fs::copy_file(entry.path(), to);
+                // Older than anything the run writes, so that a replaced file shows at once.
+                fs::last_write_time(to, fs::last_write_time(to) - std::chrono::hours(1));
+                copied[to.string()] = fs::last_write_time(to);
+            }
+        }
+        const TRunResult run = RunScrivox(
+            {"-b", "game", File("new/corpus.tbl"), "new.txt", "new.opt"}, File(""), moment.Reached);
+        EXPECT_TRUE(run.Stopped) << "the moment was missed";
+        int olds = 0;
+        int news = 0;
+        for (const auto& [name, time] : copied) {
+            const std::string bytes = ReadAll(name);
+            const std::string file = fs::path(name).filename().string();
+            olds += bytes == Read("old/" + file) ? 1 : 0;
+            news += bytes == Read("new/" + file) ? 1 : 0;
+        }
+        EXPECT_TRUE(olds == options.Files || news == options.Files)
+            << olds << " old, " << news << " new";
+        EXPECT_EQ(temporaries(File("game")), 0);
+        // Done only where every file is new.
+        EXPECT_EQ(run.Status == 0, news == options.Files) << run.Status;
+        EXPECT_EQ(run.Out.find("Done!") != std::string::npos, news == options.Files);
+    }
+
+    SCOPED_TRACE("extract stopped at the first temporary file");
+    const TRunResult run = RunScrivox({"-e", "new", File("new/corpus.tbl"), "text.txt", "text.opt"},
+                                      File(""), [&] { return temporaries(File("")) > 0; });
+    EXPECT_TRUE(run.Stopped) << "the moment was missed";
+    const bool allNew = Read("text.txt") == Read("new.txt") && Read("text.opt") == Read("new.opt");
+    EXPECT_TRUE(allNew || (Read("text.txt") == oldText && Read("text.opt") == oldOpt));
+    EXPECT_EQ(temporaries(File("")), 0);
+    EXPECT_EQ(run.Status == 0, allNew) << run.Status;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <iterator>
@@ -174,6 +175,8 @@ struct TRunResult {
     int Status = -1;
     std::string Out;
     std::string Err;
+    // Whether the run was sent the stop that RunScrivox's stopWhen asked for.
+    bool Stopped = false;
 
     std::vector<std::string> OutLines() const { return SplitLines(Out); }
     // The lines after the two banner lines.
@@ -210,7 +213,11 @@ inline std::vector<char*> CStrings(std::vector<std::string>& strings)
 }
 
 // Runs the program under test with args in workDir and collects its exit status and output.
-inline TRunResult RunScrivox(const std::vector<std::string>& args, const std::string& workDir)
+// With stopWhen, the program is sent SIGINT (Ctrl+C, as Wine passes it on to a Windows program)
+// the first time stopWhen returns true while it runs; stopWhen is asked again and again, so that
+// the moment it waits for is not missed.
+inline TRunResult RunScrivox(const std::vector<std::string>& args, const std::string& workDir,
+                             const std::function<bool()>& stopWhen = {})
 {
     TTempDir outputs;
     const std::string outFile = outputs.File("stdout");
@@ -234,7 +241,15 @@ inline TRunResult RunScrivox(const std::vector<std::string>& args, const std::st
     }
     TRunResult result;
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+    pid_t ended = 0;
+    while (pid > 0 && stopWhen && !result.Stopped &&
+           (ended = waitpid(pid, &status, WNOHANG)) == 0) {
+        if (stopWhen()) {
+            kill(pid, SIGINT);
+            result.Stopped = true;
+        }
+    }
+    if (pid < 0 || (ended != pid && waitpid(pid, &status, 0) != pid)) {
         ADD_FAILURE() << "cannot run " << argv[0];
         return result;
     }
