@@ -1,3 +1,4 @@
+#include "common/file_util.h"
 #include "glyphon/core/editor.h"
 #include "glyphon/core/view_render.h"
 #include "glyphon/qt/main_form.h"
@@ -17,6 +18,8 @@ int main(int argc, char* argv[])
         std::fputs(glyphon::UsageText, stdout);
         return 0;
     }
+    // A save past the file-size limit is an error to show, not the end of the unsaved work.
+    common::FailWritesPastFileSizeLimit();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(glyphon::AppTitle));
 

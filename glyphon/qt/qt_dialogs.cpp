@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
@@ -112,7 +113,10 @@ bool TQtDialogs::Execute(TFileDialog& dialog)
         box.setDefaultSuffix(SuffixForFilter(dialog, filterIndex(selected)));
     });
     if (!dialog.FileName.empty()) {
-        box.selectFile(QString::fromStdString(dialog.FileName));
+        // A name relative to the working folder (a font given on the command line as
+        // "fonts/a.fnt"): the dialog would read it relative to the folder it shows, and keep
+        // the name alone.
+        box.selectFile(QFileInfo(QString::fromStdString(dialog.FileName)).absoluteFilePath());
     }
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) {
         return false;

@@ -28,6 +28,8 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -1013,6 +1015,31 @@ TEST(QtDialogsTest, FiltersReadAsWrittenAndListWhatTheirPatternsMatch)
     ASSERT_TRUE(real.Execute(bitmap));
     EXPECT_EQ(bitmap.FilterIndex, 2);
     EXPECT_EQ(bitmap.FileName, dir.File("glyph.png"));
+}
+
+// A name relative to the working folder (a font opened as "fonts/a.fnt" from the command line)
+// is proposed in its own folder: Enter saves where the font came from, not in the working folder.
+TEST(QtDialogsTest, ARelativeNameIsProposedInItsOwnFolder)
+{
+    TWindow w;
+    TQtDialogs real(&w.Form);
+    test::TTempDir dir;
+    std::filesystem::create_directory(dir.File("fonts"));
+    std::ofstream(dir.File("fonts/a.fnt")) << "font";
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    TFileDialog dialog = w.Form.Editor().SaveDialog;
+    dialog.FileName = "fonts/a.fnt";
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QMetaObject::invokeMethod(box, "accept");
+    });
+    const bool accepted = real.Execute(dialog);
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(std::filesystem::path(dialog.FileName),
+              std::filesystem::path(dir.File("fonts/a.fnt")));
 }
 
 TEST(QtDialogsTest, TheWindowHasTheKeyboardAgainWhenABoxCloses)
