@@ -8,6 +8,7 @@
 #include "glyphon/win32/wide_text.h"
 #include "glyphon/win32/window_owner.h"
 
+#include <cctype>
 #include <optional>
 #include <stdexcept>
 #include <windowsx.h>
@@ -541,6 +542,21 @@ LRESULT TMainForm::FormMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     }
+    case WM_MENUCHAR:
+        // The titles mark no access letter, yet Alt with a title's first letter opens that menu,
+        // as users of a menu bar expect and as in the Linux window; the titles' first letters
+        // differ.
+        if (reinterpret_cast<HMENU>(lParam) == FMenu) {
+            const auto menus = MenuDescriptions();
+            const wchar_t key = LOWORD(wParam);
+            for (std::size_t i = 0; i < menus.size(); ++i) {
+                const auto initial = static_cast<unsigned char>(menus[i].Title[0]);
+                if (key < 0x80 && std::toupper(key) == std::toupper(initial)) {
+                    return MAKELRESULT(i, MNC_EXECUTE);
+                }
+            }
+        }
+        break;
     case WM_CLOSE:
         Close();
         return 0;

@@ -6,6 +6,7 @@
 #include "tests/glyphon/win32/check.h"
 
 #include <commctrl.h>
+#include <string>
 #include <string_view>
 #include <windows.h>
 
@@ -136,6 +137,32 @@ void AButtonPressedElsewherePaintsNothing()
     CHECK(glyph.Pixels[0][0] == 1 && glyph.Pixels[0][3] == 1);
 }
 
+// Alt with a menu title's first letter opens that menu: the menu bar asks the window which title
+// a letter belongs to, as the titles mark no access letter.
+void AltWithATitlesFirstLetterOpensThatMenu()
+{
+    test::TScriptedDialogs dialogs;
+    TMainForm form(GetModuleHandleW(nullptr), dialogs);
+    form.Start({});
+    HMENU bar = GetMenu(form.Handle());
+    const int titles = GetMenuItemCount(bar);
+    CHECK(titles == static_cast<int>(MenuDescriptions().size()));
+    for (int i = 0; i < titles; ++i) {
+        wchar_t title[64] = {};
+        GetMenuStringW(bar, static_cast<UINT>(i), title, 64, MF_BYPOSITION);
+        for (const wchar_t letter : {title[0], static_cast<wchar_t>(title[0] | 0x20)}) {
+            Case = "Alt+" + std::string(1, static_cast<char>(letter));
+            const LRESULT answer = SendMessageW(form.Handle(), WM_MENUCHAR, MAKEWPARAM(letter, 0),
+                                                reinterpret_cast<LPARAM>(bar));
+            CHECK(answer == MAKELRESULT(i, MNC_EXECUTE));
+        }
+    }
+    Case = "a letter no title begins with";
+    const LRESULT answer = SendMessageW(form.Handle(), WM_MENUCHAR, MAKEWPARAM(L'q', 0),
+                                        reinterpret_cast<LPARAM>(bar));
+    CHECK(HIWORD(answer) != MNC_EXECUTE);
+}
+
 } // namespace
 } // namespace glyphon
 
@@ -146,5 +173,6 @@ int main()
     return glyphon::test::RunChecks({
         glyphon::ASecondButtonDuringADragKeepsItOneStep,
         glyphon::AButtonPressedElsewherePaintsNothing,
+        glyphon::AltWithATitlesFirstLetterOpensThatMenu,
     });
 }
