@@ -381,6 +381,12 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
         const bool optimizing = commandLine.HasOptimizeData();
         const int count = static_cast<int>(names.size());
         set.ReserveItems(names.size());
+        // What the build ends every string with, and so writes as each entry's first string.
+        const int stop = set.StopData(0);
+        const std::string stopBytes =
+            stop < 0 ? std::string()
+                     : std::string(set.Table[static_cast<std::size_t>(stop)].Bytes.begin(),
+                                   set.Table[static_cast<std::size_t>(stop)].Bytes.end());
 
         // The duplicate search runs on its own thread, an item behind the decoding, and the text
         // file is made there an item at a time as soon as the item's links are final (without
@@ -456,10 +462,15 @@ void RunExtract(const TCommandLine& commandLine, TConsole& console)
                     std::rethrow_exception(readErrors[at]);
                 }
                 set.AddItem(names[at]);
-                textset::ExtractMessageFile(set,
-                                            reinterpret_cast<const std::uint8_t*>(files[at].data()),
-                                            files[at].size(), &originals[at]);
+                const auto* data = reinterpret_cast<const std::uint8_t*>(files[at].data());
+                textset::ExtractMessageFile(set, data, files[at].size(), &originals[at]);
                 handOver.Publish(i + 1);
+                const std::string layout = textset::MessageLayoutDifference(
+                    data, files[at].size(), originals[at], stopBytes);
+                if (!layout.empty()) {
+                    console.WriteLog(names[at] + " will not come back byte for byte: " + layout,
+                                     common::WarningLevel);
+                }
             }
             roundTrip.emplace(set, originals);
         }

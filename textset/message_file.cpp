@@ -1,9 +1,11 @@
 #include "textset/message_file.h"
 
 #include "common/errors.h"
+#include "common/format.h"
 #include "common/prefetch.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace textset {
 
@@ -109,6 +111,55 @@ void ExtractMessageFile(TGameTextSet& set, const std::uint8_t* data, std::size_t
                                {CurrentItemName(set), entry}, set.LogProc);
         }
     }
+}
+
+std::string MessageLayoutDifference(const std::uint8_t* data, std::size_t size,
+                                    const std::vector<std::string_view>& strings,
+                                    std::string_view stop)
+{
+    const std::int64_t wordsPerEntry = data[8];
+    const std::int64_t entryCount = ReadWord(data, 8) >> 8;
+    if (wordsPerEntry != 4) {
+        std::string reason =
+            common::Format("its entries have %d words, where the build writes 4", {wordsPerEntry});
+        const auto read = static_cast<std::int64_t>(strings.size());
+        if (read < entryCount) {
+            reason += common::Format(", so that %d of its %d entries are left out",
+                                     {entryCount - read, entryCount});
+        }
+        return reason;
+    }
+    if (ReadWord(data, 0) != 0 || std::memcmp(data + 4, "TEXT", 4) != 0 ||
+        ReadWord(data, 12) != size) {
+        return "its header is not the one the build writes (its first word, the mark \"TEXT\" or "
+               "the file's size)";
+    }
+    // The build's layout: the entry table, then each entry's empty first string (the stop data
+    // alone) right before its text.
+    std::uint64_t at = MessageHeaderSize + MessageEntrySize * strings.size();
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        const std::size_t entry = MessageHeaderSize + MessageEntrySize * i;
+        const std::uint32_t first = ReadWord(data, entry);
+        if (first > size || size - first < stop.size() ||
+            std::memcmp(data + first, stop.data(), stop.size()) != 0) {
+            return common::Format(
+                "the first string of entry %d is not empty, and the build writes it empty",
+                {static_cast<std::int64_t>(i)});
+        }
+        const auto text = static_cast<std::uint64_t>(
+            reinterpret_cast<const std::uint8_t*>(strings[i].data()) - data);
+        if (first != at || ReadWord(data, entry + 8) != first || text != at + stop.size() ||
+            ReadWord(data, entry + 12) != text) {
+            return "its strings do not follow one another in the order of its entries, as the "
+                   "build writes them";
+        }
+        at = text + strings[i].size();
+    }
+    if (at < size) {
+        return common::Format("it holds %d bytes after its last string, which the build leaves out",
+                              {static_cast<std::int64_t>(size - at)});
+    }
+    return {};
 }
 
 std::size_t BuildMessageFile(TGameTextSet& set, common::TByteArray& buffer, int item,

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,15 @@ constexpr std::int64_t MaxMessageEntries = 0xFFFFFF;
 // into data.
 void ExtractMessageFile(TGameTextSet& set, const std::uint8_t* data, std::size_t size,
                         std::vector<std::string_view>* strings = nullptr);
+
+// Where a message file that ExtractMessageFile read (size bytes at data, its strings' game bytes
+// in strings, stop data included) lies otherwise than the file that BuildMessageFile writes for
+// the same strings, with stop the bytes that the build ends a string with; empty where the file is
+// laid out as the build lays it out. The build writes its own layout, so such a file does not come
+// back byte for byte even where every string does.
+std::string MessageLayoutDifference(const std::uint8_t* data, std::size_t size,
+                                    const std::vector<std::string_view>& strings,
+                                    std::string_view stop);
 
 // How many strings ExtractMessageFile takes from a message file of size bytes at data, as its
 // header tells; 0 when the header or the entry table does not fit in the file.

@@ -767,6 +767,17 @@ TEST_F(ScrivoxTest, TheExtractWarnsAboutStringsThatWillNotComeBack)
     const TRunResult clean = Run({"-e", "game", "game.tbl", "text.txt", "opt.txt"});
     EXPECT_EQ(clean.Lines(),
               (Lines{"a.msg", "b.msg", "Optimizing...", "[1/2] a.msg", "[2/2] b.msg", "Done!"}));
+
+    // A file that the build lays out otherwise is named once it is read: it will not come back
+    // byte for byte, though its strings do.
+    Write("game/b.msg", MessageFile({"Hello", ""}) + "xyz");
+    const TRunResult layout = Run({"-e", "game", "game.tbl", "text.txt"});
+    EXPECT_EQ(layout.Status, 0);
+    EXPECT_EQ(layout.Lines(),
+              (Lines{"a.msg", "b.msg",
+                     "***WARNING: b.msg will not come back byte for byte: its header is not the "
+                     "one the build writes (its first word, the mark \"TEXT\" or the file's size)",
+                     "Done!"}));
 }
 
 TEST_F(ScrivoxTest, NamesTheTextFileCannotCarryAreRefused)

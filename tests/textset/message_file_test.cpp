@@ -1,6 +1,8 @@
 #include "text_set_fixture.h"
 #include "textset/message_file.h"
 
+#include <functional>
+
 namespace textset::test {
 namespace {
 
@@ -126,6 +128,60 @@ TEST_F(MessageFileTest, ReadsWordOneOfEveryEntryThatTheHeaderCovers)
     // A file too short for its header or its entry table counts none.
     EXPECT_EQ(MessageStringCount(file.data(), 15), 0u);
     EXPECT_EQ(MessageStringCount(file.data(), 16 + 4 * 11), 0u);
+}
+
+// A file that the build would write otherwise is named with the first way it differs: such a
+// file does not come back byte for byte, even where every string does.
+TEST_F(MessageFileTest, TellsWhereAFileIsNotLaidOutAsTheBuildWritesIt)
+{
+    AddItem("a.msg", {u"A", u"B"});
+    Bytes built;
+    BuildMessageFile(Set, built, 0);
+    const auto changed = [&built](const std::function<void(Bytes&)>& change) {
+        Bytes file = built;
+        change(file);
+        return file;
+    };
+    const struct {
+        const char* What;
+        Bytes File;
+        std::string Expected;
+    } cases[] = {
+        {"as built", built, ""},
+        {"bytes after the last string", changed([](Bytes& f) {
+             f.insert(f.end(), {0x41, 0x41, 0x00});
+             PutWord(f, 12, static_cast<std::uint32_t>(f.size()));
+         }),
+         "it holds 3 bytes after its last string, which the build leaves out"},
+        {"another mark", changed([](Bytes& f) { f[4] = 'X'; }),
+         "its header is not the one the build writes (its first word, the mark \"TEXT\" or the "
+         "file's size)"},
+        {"a wrong file size", changed([](Bytes& f) { PutWord(f, 12, 99); }),
+         "its header is not the one the build writes (its first word, the mark \"TEXT\" or the "
+         "file's size)"},
+        // Entry 1's first string is entry 0's text, "A".
+        {"a first string that is not empty", changed([](Bytes& f) { PutWord(f, 32, Word(f, 20)); }),
+         "the first string of entry 1 is not empty, and the build writes it empty"},
+        // Both entries read the second text.
+        {"a shared string", changed([](Bytes& f) {
+             PutWord(f, 16, Word(f, 32));
+             PutWord(f, 20, Word(f, 36));
+         }),
+         "its strings do not follow one another in the order of its entries, as the build "
+         "writes them"},
+        {"two words an entry", changed([](Bytes& f) { f[8] = 2; }),
+         "its entries have 2 words, where the build writes 4, so that 1 of its 2 entries are left "
+         "out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Set.AddItem("copy.msg");
+        std::vector<std::string_view> strings;
+        ExtractMessageFile(Set, c.File.data(), c.File.size(), &strings);
+        EXPECT_EQ(
+            MessageLayoutDifference(c.File.data(), c.File.size(), strings, std::string(1, '\0')),
+            c.Expected);
+    }
 }
 
 TEST_F(MessageFileTest, ReadsNothingOutsideTheFile)
