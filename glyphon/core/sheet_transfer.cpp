@@ -23,8 +23,8 @@ void CheckSheetPicture(const fontdata::TDibPicture& sheet, int cellWidth, int ce
     const int height = SheetCells * cellHeight;
     if (sheet.BitCount() != 8 || sheet.Width() < width || sheet.Height() < height) {
         throw ESheetPictureError(common::Format(
-            "The sheet picture must have 8 bits a pixel and at least %d x %d pixels; this one "
-            "has %d bits a pixel and %d x %d pixels.",
+            "The sheet picture must have 8 bits a pixel (or 24 or 32 in the sheet's colours) and "
+            "at least %d x %d pixels; this one has %d bits a pixel and %d x %d pixels.",
             {std::int64_t{width}, std::int64_t{height}, std::int64_t{sheet.BitCount()},
              std::int64_t{sheet.Width()}, std::int64_t{sheet.Height()}}));
     }

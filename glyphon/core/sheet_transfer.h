@@ -11,7 +11,8 @@
 
 namespace glyphon {
 
-// A sheet picture that cannot go into the glyphs: not 8 bits a pixel, or smaller than the sheet.
+// A sheet picture that cannot go into the glyphs: not 8 bits a pixel (a picture of 24 or 32 comes
+// through IndexedSheet first), or smaller than the sheet.
 class ESheetPictureError : public common::EError {
 public:
     explicit ESheetPictureError(const std::string& message)

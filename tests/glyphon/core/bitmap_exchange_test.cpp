@@ -272,7 +272,18 @@ TEST(BitmapExchangeTest, SheetPicturesThatDoNotFitAreRefused)
             EXPECT_EQ(f.Glyph(255).Pixels[7][7], 1);
             EXPECT_EQ(f.Glyph(255).Pixels[8][8], 0) << "outside the cell";
         } else {
-            EXPECT_THROW(f.Editor.EditLoadAllFromBitmap(), ESheetPictureError);
+            try {
+                f.Editor.EditLoadAllFromBitmap();
+                ADD_FAILURE() << "loaded";
+            } catch (const ESheetPictureError& error) {
+                // The message names what would be taken.
+                if (c.BitCount == 4) {
+                    EXPECT_EQ(error.Message(),
+                              "The sheet picture must have 8 bits a pixel (or 24 or 32 in the "
+                              "sheet's colours) and at least 128 x 128 pixels; this one has 4 bits "
+                              "a pixel and 128 x 128 pixels.");
+                }
+            }
             EXPECT_TRUE(f.View.Events.empty());
             EXPECT_EQ(f.Glyph(0).Pixels[0][0], 0);
         }
