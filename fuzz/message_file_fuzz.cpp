@@ -107,8 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An exact copy, so a read past the end meets the sanitizer.
     const fuzz::TBytes file(data, data + size);
     set.AddItem("a.msg");
+    std::vector<std::string_view> strings;
     try {
-        textset::ExtractMessageFile(set, file.data(), file.size());
+        textset::ExtractMessageFile(set, file.data(), file.size(), &strings);
     } catch (const common::ECreateError& error) {
         fuzz::CheckErrorLogged(error, log);
         return 0;
@@ -127,8 +128,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const fuzz::TBytes copy(built.begin(), built.end());
     set.AddItem("b.msg");
-    textset::ExtractMessageFile(set, copy.data(), copy.size());
+    std::vector<std::string_view> builtStrings;
+    textset::ExtractMessageFile(set, copy.data(), copy.size(), &builtStrings);
     FUZZ_CHECK(set.Item(1).Count() == count);
+    // The file comes back byte for byte exactly where every string does and the extract finds
+    // nothing in its layout to tell.
+    const auto& stop = set.Table[static_cast<std::size_t>(set.StopData(0))].Bytes;
+    const bool laidOutAsBuilt =
+        textset::MessageLayoutDifference(
+            file.data(), file.size(), strings,
+            std::string_view(reinterpret_cast<const char*>(stop.data()), stop.size()))
+            .empty();
+    FUZZ_CHECK(builtStrings.size() == strings.size());
+    if (builtStrings == strings || !laidOutAsBuilt) {
+        FUZZ_CHECK((built == common::TByteArray(file.begin(), file.end())) == laidOutAsBuilt);
+    }
     for (int i = 0; i < count; ++i) {
         FUZZ_CHECK(set.Item(1).Text(i) == set.Item(0).Text(i));
     }
