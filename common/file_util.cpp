@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -729,6 +730,9 @@ void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes
     const std::string target = FollowLinks(fileName);
     std::string temporary;
     HANDLE file = INVALID_HANDLE_VALUE;
+    // A stop waits until the file listed exists, so that it never removes the name before the
+    // file is made.
+    std::optional<TStopHold> hold(std::in_place);
     for (int attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
         temporary = TemporaryNameBeside(target);
         // Listed before it exists, so that no moment passes in which a stop would leave it. It
@@ -746,6 +750,7 @@ void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes
             }
         }
     }
+    hold.reset();
     FStaged.push_back({fileName, target, temporary});
     DWORD err = ERROR_SUCCESS;
     for (std::string_view rest = bytes; !rest.empty() && err == ERROR_SUCCESS;) {

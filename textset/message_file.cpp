@@ -120,12 +120,13 @@ std::string MessageLayoutDifference(const std::uint8_t* data, std::size_t size,
     const std::int64_t wordsPerEntry = data[8];
     const std::int64_t entryCount = ReadWord(data, 8) >> 8;
     if (wordsPerEntry != 4) {
-        std::string reason =
-            common::Format("its entries have %d words, where the build writes 4", {wordsPerEntry});
+        std::string reason = "its entries have " + common::Counted(wordsPerEntry, "word", "words") +
+                             ", where the build writes 4";
         const auto read = static_cast<std::int64_t>(strings.size());
         if (read < entryCount) {
-            reason += common::Format(", so that %d of its %d entries are left out",
-                                     {entryCount - read, entryCount});
+            const std::int64_t left = entryCount - read;
+            reason += common::Format(", so that %d of its %d entries %s left out",
+                                     {left, entryCount, left == 1 ? "is" : "are"});
         }
         return reason;
     }
@@ -156,8 +157,9 @@ std::string MessageLayoutDifference(const std::uint8_t* data, std::size_t size,
         at = text + strings[i].size();
     }
     if (at < size) {
-        return common::Format("it holds %d bytes after its last string, which the build leaves out",
-                              {static_cast<std::int64_t>(size - at)});
+        return "it holds " +
+               common::Counted(static_cast<std::int64_t>(size - at), "byte", "bytes") +
+               " after its last string, which the build leaves out";
     }
     return {};
 }

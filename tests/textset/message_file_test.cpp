@@ -170,8 +170,19 @@ TEST_F(MessageFileTest, TellsWhereAFileIsNotLaidOutAsTheBuildWritesIt)
          "its strings do not follow one another in the order of its entries, as the build "
          "writes them"},
         {"two words an entry", changed([](Bytes& f) { f[8] = 2; }),
-         "its entries have 2 words, where the build writes 4, so that 1 of its 2 entries are left "
+         "its entries have 2 words, where the build writes 4, so that 1 of its 2 entries is left "
          "out"},
+        {"no words an entry", changed([](Bytes& f) { f[8] = 0; }),
+         "its entries have 0 words, where the build writes 4, so that 2 of its 2 entries are left "
+         "out"},
+        {"one word an entry", changed([](Bytes& f) { f[8] = 1; }),
+         "its entries have 1 word, where the build writes 4, so that 1 of its 2 entries is left "
+         "out"},
+        {"a byte after the last string", changed([](Bytes& f) {
+             f.push_back(0x41);
+             PutWord(f, 12, static_cast<std::uint32_t>(f.size()));
+         }),
+         "it holds 1 byte after its last string, which the build leaves out"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
