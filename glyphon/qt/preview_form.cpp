@@ -2,6 +2,7 @@
 
 #include "glyphon/qt/qt_dialogs.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPaintEvent>
@@ -172,6 +173,15 @@ void TPreviewForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     Refresh();
+}
+
+void TPreviewForm::closeEvent(QCloseEvent* event)
+{
+    // The keyboard goes back to the main window, also where no window manager hands it over.
+    if (QApplication::activeWindow() == this && parentWidget() != nullptr) {
+        parentWidget()->activateWindow();
+    }
+    QWidget::closeEvent(event);
 }
 
 void TPreviewForm::Refresh()

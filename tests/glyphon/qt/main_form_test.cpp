@@ -1207,6 +1207,22 @@ TEST(WindowPreviewTest, OpensClearOfTheMainWindowsMenus)
     EXPECT_TRUE(w.Form.screen()->availableGeometry().contains(preview->frameGeometry()));
 }
 
+// Closing the preview gives the keyboard back to the main window, where arrow keys move on
+// through the glyphs, also where no window manager would hand it over.
+TEST(WindowPreviewTest, ClosingItGivesTheKeyboardBackToTheMainWindow)
+{
+    TWindow w;
+    w.Form.activateWindow();
+    w.Trigger("ViewPreviewTextAction");
+    TPreviewForm* preview = w.Form.Preview();
+    ASSERT_NE(preview, nullptr);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), preview);
+    preview->close();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &w.Form);
+}
+
 TEST(WindowPreviewTest, ATableReachesGlyphsFrom128Up)
 {
     test::TTempDir dir;
