@@ -1134,8 +1134,6 @@ TEST_F(ScrivoxTest, AStopWhileFilesAreWrittenLeavesThemAllOldOrAllNew)
     ASSERT_EQ(Run({"-e", "new", File("new/corpus.tbl"), "new.txt", "new.opt"}).Status, 0);
     // The text file and optimize data of the old game, for the extract's files to replace.
     ASSERT_EQ(Run({"-e", "old", File("old/corpus.tbl"), "text.txt", "text.opt"}).Status, 0);
-    const std::string oldText = Read("text.txt");
-    const std::string oldOpt = Read("text.opt");
 
     const auto temporaries = [](const std::string& dir) {
         int count = 0;
@@ -1158,47 +1156,63 @@ TEST_F(ScrivoxTest, AStopWhileFilesAreWrittenLeavesThemAllOldOrAllNew)
         {"the first temporary file", [&] { return temporaries(File("game")) > 0; }},
         {"the first file replaced", replaced},
     };
+    // A moment that passed before the stop was seen (the test's thread waited for a core) is
+    // tried again; whatever happens, the files must be all old or all new.
+    constexpr int Attempts = 5;
     for (const TMoment& moment : buildMoments) {
         SCOPED_TRACE(std::string("build stopped at ") + moment.What);
-        fs::remove_all(File("game"));
-        fs::create_directory(File("game"));
-        copied.clear();
-        for (const auto& entry : fs::directory_iterator(File("old"))) {
-            if (entry.path().extension() == ".msg") {
-                const fs::path to = fs::path(File("game")) / entry.path().filename();
-                fs::copy_file(entry.path(), to);
-                // Older than anything the run writes, so that a replaced file shows at once.
-                fs::last_write_time(to, fs::last_write_time(to) - std::chrono::hours(1));
-                copied[to.string()] = fs::last_write_time(to);
+        bool stopped = false;
+        for (int attempt = 0; attempt < Attempts && !stopped; ++attempt) {
+            fs::remove_all(File("game"));
+            fs::create_directory(File("game"));
+            copied.clear();
+            for (const auto& entry : fs::directory_iterator(File("old"))) {
+                if (entry.path().extension() == ".msg") {
+                    const fs::path to = fs::path(File("game")) / entry.path().filename();
+                    fs::copy_file(entry.path(), to);
+                    // Older than anything the run writes, so that a replaced file shows at once.
+                    fs::last_write_time(to, fs::last_write_time(to) - std::chrono::hours(1));
+                    copied[to.string()] = fs::last_write_time(to);
+                }
             }
+            const TRunResult run =
+                RunScrivox({"-b", "game", File("new/corpus.tbl"), "new.txt", "new.opt"}, File(""),
+                           moment.Reached);
+            stopped = run.Stopped;
+            int olds = 0;
+            int news = 0;
+            for (const auto& [name, time] : copied) {
+                const std::string bytes = ReadAll(name);
+                const std::string file = fs::path(name).filename().string();
+                olds += bytes == Read("old/" + file) ? 1 : 0;
+                news += bytes == Read("new/" + file) ? 1 : 0;
+            }
+            EXPECT_TRUE(olds == options.Files || news == options.Files)
+                << olds << " old, " << news << " new";
+            EXPECT_EQ(temporaries(File("game")), 0);
+            // Done only where every file is new.
+            EXPECT_EQ(run.Status == 0, news == options.Files) << run.Status;
+            EXPECT_EQ(run.Out.find("Done!") != std::string::npos, news == options.Files);
         }
-        const TRunResult run = RunScrivox(
-            {"-b", "game", File("new/corpus.tbl"), "new.txt", "new.opt"}, File(""), moment.Reached);
-        EXPECT_TRUE(run.Stopped) << "the moment was missed";
-        int olds = 0;
-        int news = 0;
-        for (const auto& [name, time] : copied) {
-            const std::string bytes = ReadAll(name);
-            const std::string file = fs::path(name).filename().string();
-            olds += bytes == Read("old/" + file) ? 1 : 0;
-            news += bytes == Read("new/" + file) ? 1 : 0;
-        }
-        EXPECT_TRUE(olds == options.Files || news == options.Files)
-            << olds << " old, " << news << " new";
-        EXPECT_EQ(temporaries(File("game")), 0);
-        // Done only where every file is new.
-        EXPECT_EQ(run.Status == 0, news == options.Files) << run.Status;
-        EXPECT_EQ(run.Out.find("Done!") != std::string::npos, news == options.Files);
+        EXPECT_TRUE(stopped) << "the moment was missed every time";
     }
 
     SCOPED_TRACE("extract stopped at the first temporary file");
-    const TRunResult run = RunScrivox({"-e", "new", File("new/corpus.tbl"), "text.txt", "text.opt"},
-                                      File(""), [&] { return temporaries(File("")) > 0; });
-    EXPECT_TRUE(run.Stopped) << "the moment was missed";
-    const bool allNew = Read("text.txt") == Read("new.txt") && Read("text.opt") == Read("new.opt");
-    EXPECT_TRUE(allNew || (Read("text.txt") == oldText && Read("text.opt") == oldOpt));
-    EXPECT_EQ(temporaries(File("")), 0);
-    EXPECT_EQ(run.Status == 0, allNew) << run.Status;
+    bool stopped = false;
+    for (int attempt = 0; attempt < Attempts && !stopped; ++attempt) {
+        const std::string oldText = Read("text.txt");
+        const std::string oldOpt = Read("text.opt");
+        const TRunResult run =
+            RunScrivox({"-e", "new", File("new/corpus.tbl"), "text.txt", "text.opt"}, File(""),
+                       [&] { return temporaries(File("")) > 0; });
+        stopped = run.Stopped;
+        const bool allNew =
+            Read("text.txt") == Read("new.txt") && Read("text.opt") == Read("new.opt");
+        EXPECT_TRUE(allNew || (Read("text.txt") == oldText && Read("text.opt") == oldOpt));
+        EXPECT_EQ(temporaries(File("")), 0);
+        EXPECT_EQ(run.Status == 0, allNew) << run.Status;
+    }
+    EXPECT_TRUE(stopped) << "the moment was missed every time";
 }
 
 } // namespace
