@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <optional>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -359,6 +358,13 @@ std::error_code FromSystemError(DWORD err)
     default:
         return {static_cast<int>(err), std::system_category()};
     }
+}
+
+// Fail for a system error.
+[[noreturn]] void FailWithSystemError(const char* what, const std::string& fileName, DWORD err)
+{
+    throw EInOutError(std::string(what) + " \"" + fileName +
+                      "\": " + FromSystemError(err).message());
 }
 #endif
 
@@ -730,27 +736,27 @@ void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes
     const std::string target = FollowLinks(fileName);
     std::string temporary;
     HANDLE file = INVALID_HANDLE_VALUE;
-    // A stop waits until the file listed exists, so that it never removes the name before the
-    // file is made.
-    std::optional<TStopHold> hold(std::in_place);
-    for (int attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = TemporaryNameBeside(target);
-        // Listed before it exists, so that no moment passes in which a stop would leave it. It
-        // is open for deletion too: a stop that comes while it is written removes it.
-        AddPending(temporary);
-        file = CreateFileW(ToPath(temporary).c_str(), GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            const DWORD err = GetLastError();
-            DropPending(temporary);
-            if ((err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) || attempt == 100) {
-                throw EInOutError("cannot create \"" + fileName +
-                                  "\": " + FromSystemError(err).message());
+    {
+        // A stop waits until the file listed exists, so that it never removes the name before
+        // the file is made.
+        const TStopHold hold;
+        for (int attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
+            temporary = TemporaryNameBeside(target);
+            // Listed before it exists, so that no moment passes in which a stop would leave it.
+            // It is open for deletion too: a stop that comes while it is written removes it.
+            AddPending(temporary);
+            file = CreateFileW(ToPath(temporary).c_str(), GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file == INVALID_HANDLE_VALUE) {
+                const DWORD err = GetLastError();
+                DropPending(temporary);
+                if ((err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) || attempt == 100) {
+                    FailWithSystemError("cannot create", fileName, err);
+                }
             }
         }
     }
-    hold.reset();
     FStaged.push_back({fileName, target, temporary});
     DWORD err = ERROR_SUCCESS;
     for (std::string_view rest = bytes; !rest.empty() && err == ERROR_SUCCESS;) {
@@ -770,7 +776,7 @@ void TFileReplacement::Stage(const std::string& fileName, std::string_view bytes
         fs::remove(ToPath(temporary), ec);
         DropPending(temporary);
         FStaged.pop_back();
-        throw EInOutError("cannot write \"" + fileName + "\": " + FromSystemError(err).message());
+        FailWithSystemError("cannot write", fileName, err);
     }
 }
 
